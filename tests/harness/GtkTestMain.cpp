@@ -1,0 +1,25 @@
+// main() of every GUI test binary: a private X server, GTK initialised once,
+// then GoogleTest. Listing the tests (ctest's discovery) needs neither.
+#include "harness/XvfbServer.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/main.h>
+
+#include <cstring>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
+
+    testing_harness::XvfbServer xserver;
+    // Settings of the developer's desktop must not change what the tests see.
+    unsetenv("GTK2_RC_FILES");
+    Gtk::Main kit(argc, argv);
+    return RUN_ALL_TESTS();
+}
