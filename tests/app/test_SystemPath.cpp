@@ -14,6 +14,11 @@ struct PathCase {
     const char* expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const PathCase& c)
+{
+    return out << "root " << (c.root ? c.root : "(unset)") << ", path '" << c.terminalPath << "'";
+}
+
 class SystemPathMapping : public testing::TestWithParam<PathCase> {
 protected:
     void SetUp() override

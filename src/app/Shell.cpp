@@ -1,0 +1,124 @@
+#include "app/Shell.h"
+
+#include "app/ConfigBtn.h"
+#include "app/CrashHandler.h"
+#include "app/MainPage.h"
+#include "app/SystemPath.h"
+#include "app/TabTable.h"
+
+#include <gtkmm/main.h>
+#include <qeltoolkit/QelGeneralMM.h>
+#include <vqelipc/VQelIPC.h>
+
+#include <atomic>
+#include <cstdio>
+
+namespace dorovozez {
+
+int brand = 0;
+int systemInfoEnabled = 0;
+
+namespace {
+
+// Carries close requests from the IPC library's thread into the GUI thread.
+std::atomic<Glib::Dispatcher*> closeDispatcher { nullptr };
+
+} // namespace
+
+int Shell::run(int argc, char** argv)
+{
+    // Whole lines reach the log even when a signal ends the process.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    Gtk::Main kit(argc, argv);
+    installCrashHandler();
+
+    auto* dispatcher = new Glib::Dispatcher();
+    closeDispatcher.store(dispatcher);
+    VQelIPCInit(VQELIPC_APP_SETTINGS, true);
+
+    const CommandLineResult commandLine = parseCommandLine(argc, argv);
+    if (!commandLine.valid) {
+        std::fputs(usageText(commandLine.invalidArgument).c_str(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    brand = commandLine.options.brand;
+    systemInfoEnabled = commandLine.options.systemInfoEnabled;
+
+    {
+        Shell shell(commandLine.options);
+        dispatcher->connect(sigc::mem_fun(shell, &Shell::closeAllWindows));
+        VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_WINDOWS, &Shell::onVQelIpcEvent);
+        VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, &Shell::onVQelIpcEvent);
+        Gtk::Main::run();
+        delete closeDispatcher.exchange(nullptr);
+    }
+    return 0;
+}
+
+Shell::Shell(const CommandLineOptions& commandLineOptions)
+    : options(commandLineOptions)
+{
+    general = std::make_unique<QelK::QelGeneralMM>(options.toolkitDebug != 0, false);
+
+    // Pages, in table order; a page this build does not have stays null and
+    // gets no tab.
+    std::array<GtkWidget*, tabTableSize> pages {};
+
+    const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
+                                               systemPath("/usr/share/dorovozez/pixmaps/"));
+    std::vector<GtkWidget*> tabPages;
+    std::vector<const char*> tabIcons;
+    for (const Tab& tab : tabs) {
+        tabPages.push_back(tab.page);
+        tabIcons.push_back(tab.iconPath.c_str());
+    }
+    std::vector<GdkDrawable*> tabDrawables(tabs.size(), nullptr);
+    mainPage = std::make_unique<MainPage>(general.get(), tabPages.data(), tabIcons.data(),
+                                          tabDrawables.data(), static_cast<int>(tabs.size()), 7, 619, 64);
+
+    mainPage->exitButton().signal_button_release_event().connect(
+        sigc::mem_fun(*this, &Shell::on_exit_clicked), true);
+    configBtn = std::make_unique<ConfigBtn>(general.get());
+    configBtn->configButton().signal_button_press_event().connect(
+        sigc::mem_fun(*this, &Shell::on_config_clicked), true);
+
+    mainPage->set_title("dorovozez");
+    configBtn->set_title("dorovozez_sw");
+}
+
+Shell::~Shell()
+{
+    // Exit order: windows and pages first, then the context they borrow.
+    configBtn.reset();
+    mainPage.reset();
+    general.reset();
+}
+
+bool Shell::on_config_clicked(GdkEventButton*)
+{
+    mainPage->show_all();
+    return true;
+}
+
+bool Shell::on_exit_clicked(GdkEventButton*)
+{
+    mainPage->hide();
+    return true;
+}
+
+void Shell::closeAllWindows()
+{
+    mainPage->hide();
+}
+
+void Shell::onVQelIpcEvent(vqelipcevent event)
+{
+    if (event != VQELIPC_EVENT_CLOSE_WINDOWS && event != VQELIPC_EVENT_CLOSE_ALL)
+        return;
+    if (Glib::Dispatcher* dispatcher = closeDispatcher.load())
+        dispatcher->emit();
+}
+
+} // namespace dorovozez

@@ -1,0 +1,50 @@
+// The application shell: start-up in its fixed order, the process-wide
+// values the pages read, the handlers that open and close the main window,
+// and the close request that other programs send through VQel IPC.
+//
+// One Shell exists per process. Its pages and windows live until the main
+// loop ends; the process is normally ended by a signal (see CrashHandler).
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <glibmm/dispatcher.h>
+#include <vqelipc/VQelIPC.h>
+
+#include <memory>
+
+namespace QelK {
+class QelGeneralMM;
+}
+
+namespace dorovozez {
+
+class ConfigBtn;
+class MainPage;
+
+// Process-wide values set from the command line and read by the pages.
+extern int brand;             // 0 larmo, 1 Pendra, 2 tovi
+extern int systemInfoEnabled; // the system-information page gets a tab
+
+class Shell {
+public:
+    // Runs the program: start-up, main loop, orderly end. Returns the exit
+    // status.
+    static int run(int argc, char** argv);
+
+private:
+    explicit Shell(const CommandLineOptions& options);
+    ~Shell();
+
+    bool on_config_clicked(GdkEventButton* event);
+    bool on_exit_clicked(GdkEventButton* event);
+    void closeAllWindows();
+    static void onVQelIpcEvent(vqelipcevent event);
+
+    CommandLineOptions options;
+    std::unique_ptr<QelK::QelGeneralMM> general;
+    std::unique_ptr<MainPage> mainPage;
+    std::unique_ptr<ConfigBtn> configBtn;
+};
+
+} // namespace dorovozez
