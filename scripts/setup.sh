@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything dorovozez needs to build, run, test and benchmark on
+# Debian 12. Safe to run again: it installs only what is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config git
+  libgtkmm-2.4-dev libconfig++-dev libdbus-1-dev libasound2-dev libeasyloggingpp-dev
+  # tests and benchmarks
+  libgtest-dev googletest libbenchmark-dev libxtst-dev
+  xvfb xauth x11-utils x11-xkb-utils xdotool dbus locales-all
+  # artwork generation and screenshots
+  librsvg2-bin imagemagick fonts-dejavu-core
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=sudo
+else
+  sudo=
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
