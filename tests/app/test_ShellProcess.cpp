@@ -1,0 +1,145 @@
+// The installed program as an operator and the terminal's other programs
+// meet it: a real dorovozez process on the test's private X server, real
+// clicks, real VQel IPC from the command-line tools.
+#include "harness/ChildProcess.h"
+#include "harness/MainLoop.h"
+#include "harness/SandboxRoot.h"
+#include "harness/XWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace testing_harness;
+
+namespace {
+
+const std::string usage = "Invalid parameter: --bogus\nUsage:\n--copyright-enabled\n--copyright-size\n"
+                          "--new-unitscreen\n--debug-qeltoolkitlib\n--enable-ipaddress\n"
+                          "--enable-versioninfo\n--brand-larmo\n--brand-pendra\n--brand-tovi\n"
+                          "--enable-systeminfo\n";
+
+class RunningShell : public testing::Test {
+protected:
+    void SetUp() override { sandbox.installData(); }
+
+    // Starts the program and waits for its configuration button.
+    void start(std::vector<std::string> arguments = {})
+    {
+        arguments.insert(arguments.begin(), DOROVOZEZ_BIN);
+        program = std::make_unique<ChildProcess>(arguments);
+        configWindow = waitForMappedWindow("dorovozez_sw");
+        ASSERT_NE(configWindow, 0u) << program->output();
+    }
+
+    unsigned long openMainWindow()
+    {
+        clickWindowAt(configWindow, 48, 48);
+        return waitForMappedWindow("dorovozez");
+    }
+
+    int sendEvent(const std::string& event)
+    {
+        ChildProcess send({ VQELIPC_SEND_BIN, event });
+        return send.wait();
+    }
+
+    SandboxRoot sandbox;
+    std::unique_ptr<ChildProcess> program;
+    unsigned long configWindow = 0;
+};
+
+TEST(ShellCommandLine, BogusArgumentPrintsUsageAndExitsZeroWithoutWindows)
+{
+    SandboxRoot sandbox;
+    ChildProcess program({ DOROVOZEZ_BIN, "--bogus" });
+    EXPECT_EQ(program.wait(), 0);
+    EXPECT_EQ(program.output(), usage);
+    EXPECT_EQ(findWindowByTitle("dorovozez_sw"), 0u);
+}
+
+TEST_F(RunningShell, ConfigButtonIsARoundedSquareOfNinetySixPixels)
+{
+    start();
+    const WindowGeometry g = windowGeometry(configWindow);
+    EXPECT_EQ(g.width, 96);
+    EXPECT_EQ(g.height, 96);
+    EXPECT_EQ(shapeRow(configWindow, 0), (std::vector<std::pair<int, int>> { { 6, 89 } }));
+    EXPECT_EQ(shapeRow(configWindow, 50), (std::vector<std::pair<int, int>> { { 1, 94 } }));
+    EXPECT_EQ(shapeRow(configWindow, 95), (std::vector<std::pair<int, int>> { { 11, 84 } }));
+    EXPECT_EQ(findWindowByTitle("dorovozez") != 0 && isWindowMapped(findWindowByTitle("dorovozez")), false);
+}
+
+TEST_F(RunningShell, TapOnConfigButtonShowsShapedMainWindow)
+{
+    start();
+    const unsigned long main = openMainWindow();
+    ASSERT_NE(main, 0u) << program->output();
+    const WindowGeometry g = windowGeometry(main);
+    EXPECT_EQ(g.width, 720);
+    EXPECT_EQ(g.height, 736);
+    EXPECT_EQ(shapeRow(main, 0), (std::vector<std::pair<int, int>> { { 103, 712 } }));
+    EXPECT_EQ(shapeRow(main, 95), (std::vector<std::pair<int, int>> { { 97, 712 } }));
+    EXPECT_EQ(shapeRow(main, 350), (std::vector<std::pair<int, int>> { { 1, 718 } }));
+    EXPECT_EQ(shapeRow(main, 700), (std::vector<std::pair<int, int>> { { 97, 629 } }));
+    // Every frame piece and the exit tab image were there to draw.
+    EXPECT_EQ(program->output().find("== NULL"), std::string::npos) << program->output();
+    EXPECT_EQ(program->output().find("pixmap not found"), std::string::npos) << program->output();
+}
+
+TEST_F(RunningShell, CloseRequestsHideMainWindowAndEveryHideIsAnnounced)
+{
+    ChildProcess monitor({ VQELIPC_MONITOR_BIN });
+    start();
+    for (const char* event : { "0", "1" }) {
+        SCOPED_TRACE(event);
+        const unsigned long main = openMainWindow();
+        ASSERT_NE(main, 0u);
+        ASSERT_EQ(sendEvent(event), 0);
+        EXPECT_TRUE(waitForUnmapped(main));
+    }
+    // Event 2 is no close request.
+    const unsigned long main = openMainWindow();
+    ASSERT_EQ(sendEvent("2"), 0);
+    runMainLoopFor(300);
+    EXPECT_TRUE(isWindowMapped(main));
+
+    EXPECT_TRUE(monitor.waitForOutput("3\n3\n")) << monitor.output();
+}
+
+TEST_F(RunningShell, ExitTabHidesMainWindow)
+{
+    ChildProcess monitor({ VQELIPC_MONITOR_BIN });
+    start();
+    const unsigned long main = openMainWindow();
+    ASSERT_NE(main, 0u);
+    clickWindowAt(main, 40, 368); // the exit tab, left of the frame strip
+    EXPECT_TRUE(waitForUnmapped(main));
+    EXPECT_TRUE(monitor.waitForOutput("3\n")) << monitor.output();
+}
+
+struct SignalCase {
+    int signal;
+    const char* caught;
+};
+
+class TerminationSignal : public RunningShell, public testing::WithParamInterface<SignalCase> { };
+
+TEST_P(TerminationSignal, EndsWithStatusOneAndBacktrace)
+{
+    start();
+    program->sendSignal(GetParam().signal);
+    EXPECT_EQ(program->wait(), 1);
+    const std::string output = program->output();
+    EXPECT_NE(output.find(GetParam().caught), std::string::npos) << output;
+    // -rdynamic gives the frames their names.
+    EXPECT_NE(output.find("0 - "), std::string::npos) << output;
+    EXPECT_NE(output.find("main"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal,
+    testing::Values(SignalCase { SIGTERM, "Segmentation fault caught(15):Backtrace:" },
+        SignalCase { SIGINT, "Segmentation fault caught(2):Backtrace:" },
+        SignalCase { SIGHUP, "Segmentation fault caught(1):Backtrace:" }));
+
+} // namespace
