@@ -1,0 +1,34 @@
+// What travels between programs on the bus: one fixed-size datagram per
+// event, carrying the sender's app and the event number behind a magic word.
+// Decoding is the one gate for everything a peer sends: anything of another
+// size, with another magic word or with numbers outside the known range is
+// refused, so a confused or hostile peer cannot make us call a callback for
+// an event that does not exist.
+#pragma once
+
+#include "vqelipc/VQelIPC.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace vqelipc {
+
+struct IpcMessage {
+    vqelipcapp app = VQELIPC_APP_TOOL;
+    vqelipcevent event = VQELIPC_EVENT_CLOSE_WINDOWS;
+};
+
+// "VQIP" in ASCII, so a stray datagram of the right size is still refused.
+constexpr std::uint32_t kIpcMagic = 0x56514950u;
+constexpr std::size_t kIpcMessageSize = 3 * sizeof(std::uint32_t);
+
+using IpcDatagram = std::array<unsigned char, kIpcMessageSize>;
+
+// Both ends run on the same machine, so the words are in host byte order.
+IpcDatagram encodeIpcMessage(const IpcMessage& message);
+
+// False when the bytes are not a message of this bus.
+bool decodeIpcMessage(const void* data, std::size_t size, IpcMessage& message);
+
+} // namespace vqelipc
