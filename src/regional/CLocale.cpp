@@ -26,7 +26,8 @@ bool CLocale::readVariables()
     bool ok = false;
     const CommandResult result = captureCommand({ "locale" });
     if (!result.started) {
-        std::printf("Error: Failed to run command to retrieve installed locale variables [locale]\n");
+        std::printf(
+            "Error: Failed to run command to retrieve installed locale variables [locale]\n");
     } else {
         parseLines(*this, result.output, FromCommand);
         ok = true;

@@ -26,7 +26,7 @@ public:
     // an empty value. False when the variable was already set.
     bool parseLine(const std::string& line, int source);
 
-    std::map<std::string, std::string> names;  // key -> name as written
+    std::map<std::string, std::string> names; // key -> name as written
     std::map<std::string, std::string> values; // key -> value
 };
 

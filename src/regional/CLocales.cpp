@@ -25,9 +25,8 @@ CLocales::CLocaleCountry::CLocaleCountry(const std::string& country_, const std:
     encodings.add(codeset);
 }
 
-CLocales::CLocaleLanguageCountries::CLocaleLanguageCountries(const std::string& language_,
-                                                             const std::string& country,
-                                                             const std::string& codeset)
+CLocales::CLocaleLanguageCountries::CLocaleLanguageCountries(
+    const std::string& language_, const std::string& country, const std::string& codeset)
     : language(language_)
 {
     countries.emplace_back(country, codeset);
@@ -47,13 +46,13 @@ void CLocales::addLocaleName(const std::string& line)
         return;
 
     auto lang = std::find_if(languages.begin(), languages.end(),
-                             [&](const CLocaleLanguageCountries& l) { return l.language == language; });
+        [&](const CLocaleLanguageCountries& l) { return l.language == language; });
     if (lang == languages.end()) {
         languages.emplace_back(language, country, codeset);
         return;
     }
     auto land = std::find_if(lang->countries.begin(), lang->countries.end(),
-                             [&](const CLocaleCountry& c) { return c.country == country; });
+        [&](const CLocaleCountry& c) { return c.country == country; });
     if (land == lang->countries.end())
         lang->countries.emplace_back(country, codeset);
     else
@@ -63,12 +62,12 @@ void CLocales::addLocaleName(const std::string& line)
 void CLocales::sort()
 {
     std::sort(languages.begin(), languages.end(),
-              [](const CLocaleLanguageCountries& a, const CLocaleLanguageCountries& b) {
-                  return a.language < b.language;
-              });
+        [](const CLocaleLanguageCountries& a, const CLocaleLanguageCountries& b) {
+            return a.language < b.language;
+        });
     for (CLocaleLanguageCountries& lang : languages) {
         std::sort(lang.countries.begin(), lang.countries.end(),
-                  [](const CLocaleCountry& a, const CLocaleCountry& b) { return a.country < b.country; });
+            [](const CLocaleCountry& a, const CLocaleCountry& b) { return a.country < b.country; });
         for (CLocaleCountry& land : lang.countries)
             std::sort(land.encodings.begin(), land.encodings.end());
     }

@@ -29,15 +29,15 @@ public:
         CLocaleCountry(const std::string& country, const std::string& codeset);
         virtual ~CLocaleCountry() = default;
 
-        std::string country;    // may be empty ("eo")
+        std::string country; // may be empty ("eo")
         CUniqueStrings encodings; // may hold an empty codeset ("de_DE")
     };
 
     class CLocaleLanguageCountries {
     public:
         CLocaleLanguageCountries() = default;
-        CLocaleLanguageCountries(const std::string& language, const std::string& country,
-                                 const std::string& codeset);
+        CLocaleLanguageCountries(
+            const std::string& language, const std::string& country, const std::string& codeset);
         virtual ~CLocaleLanguageCountries() = default;
 
         std::string language;

@@ -61,8 +61,8 @@ void printCatalogue(const CLocales& catalogue)
     }
 }
 
-LC2* newLocaleEntry(const IsoNameRow* language, const std::string& code,
-                    const CLocales::CLocaleCountry& land)
+LC2* newLocaleEntry(
+    const IsoNameRow* language, const std::string& code, const CLocales::CLocaleCountry& land)
 {
     std::string name = code;
     if (!land.country.empty())
@@ -100,15 +100,9 @@ void freeLocaleEntry(gpointer data)
 
 } // namespace
 
-void langSetTrace(bool on)
-{
-    traceOn = on;
-}
+void langSetTrace(bool on) { traceOn = on; }
 
-bool langTraceEnabled()
-{
-    return traceOn;
-}
+bool langTraceEnabled() { return traceOn; }
 
 const char* langEntryName(const LangEntry* entry)
 {
@@ -191,8 +185,8 @@ void LangPrintListStats(const T_LandEdit* edit)
     for (GList* item = edit->locales; item != nullptr; item = item->next) {
         const LC2* locale = static_cast<const LC2*>(item->data);
         trace("  %s language '%s' country '%s'\n", locale->name,
-              locale->language ? locale->language->name : "",
-              locale->country ? locale->country->name : "");
+            locale->language ? locale->language->name : "",
+            locale->country ? locale->country->name : "");
     }
 }
 

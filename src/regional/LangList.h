@@ -18,18 +18,18 @@ namespace dorovozez {
 
 struct LangEntry {
     const IsoNameRow* language; // row of languageNames; null for a code not in it
-    char* code;                 // the language code as installed (heap string)
+    char* code; // the language code as installed (heap string)
 };
 
 struct LC2 {
     const IsoNameRow* language; // row of languageNames or null
-    char* name;                 // locale name, e.g. "de_DE.utf8" (heap string)
-    const IsoNameRow* country;  // row of countryNames or null
+    char* name; // locale name, e.g. "de_DE.utf8" (heap string)
+    const IsoNameRow* country; // row of countryNames or null
 };
 
 struct T_LandEdit {
     GList* languages; // of LangEntry*
-    GList* locales;   // of LC2*
+    GList* locales; // of LC2*
 };
 
 // A new record with both lists filled from "locale -a"; null when it cannot

@@ -15,8 +15,8 @@ std::string trimWhitespace(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool parseLocaleName(const std::string& name, std::string& language, std::string& country,
-                     std::string& codeset)
+bool parseLocaleName(
+    const std::string& name, std::string& language, std::string& country, std::string& codeset)
 {
     language = trimWhitespace(name);
     country.clear();

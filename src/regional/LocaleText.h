@@ -21,8 +21,8 @@ std::string trimWhitespace(const std::string& text);
 // ("eo.utf8") leaves its codeset in `country`, and a modifier stays with the
 // last part ("sr_RS.utf8@latin" gives the codeset "utf8@latin"). Always
 // returns true.
-bool parseLocaleName(const std::string& name, std::string& language, std::string& country,
-                     std::string& codeset);
+bool parseLocaleName(
+    const std::string& name, std::string& language, std::string& country, std::string& codeset);
 
 // Equal lengths and, byte by byte, equal or equal after toupper().
 bool equalsNoCase(const std::string& a, const std::string& b);

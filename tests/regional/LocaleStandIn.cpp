@@ -6,8 +6,7 @@
 namespace regional_test {
 
 void installLocaleCommand(const testing_harness::SandboxRoot& sandbox,
-                          const std::vector<std::string>& installed,
-                          const std::string& variables)
+    const std::vector<std::string>& installed, const std::string& variables)
 {
     std::string list;
     for (const std::string& name : installed)
@@ -16,8 +15,7 @@ void installLocaleCommand(const testing_harness::SandboxRoot& sandbox,
     sandbox.writeFile("/.standin/locale", variables);
     const std::string dir = sandbox.path("/.standin");
     sandbox.addScriptCommand("locale",
-                             "if [ \"$1\" = -a ]; then cat '" + dir + "/locale-a'; else cat '" + dir
-                                 + "/locale'; fi");
+        "if [ \"$1\" = -a ]; then cat '" + dir + "/locale-a'; else cat '" + dir + "/locale'; fi");
 }
 
 NoCommandsOnPath::NoCommandsOnPath(const testing_harness::SandboxRoot& sandbox)
@@ -28,10 +26,7 @@ NoCommandsOnPath::NoCommandsOnPath(const testing_harness::SandboxRoot& sandbox)
     setenv("PATH", sandbox.path("/.empty-bin").c_str(), 1);
 }
 
-NoCommandsOnPath::~NoCommandsOnPath()
-{
-    setenv("PATH", savedPath_.c_str(), 1);
-}
+NoCommandsOnPath::~NoCommandsOnPath() { setenv("PATH", savedPath_.c_str(), 1); }
 
 ProcessLocaleGuard::ProcessLocaleGuard()
 {

@@ -12,8 +12,8 @@ namespace regional_test {
 // Installs a stand-in "locale": "locale -a" prints `installed` (one name a
 // line), plain "locale" prints `variables` as given.
 void installLocaleCommand(const testing_harness::SandboxRoot& sandbox,
-                          const std::vector<std::string>& installed,
-                          const std::string& variables = "LANG=\nLANGUAGE=\nLC_ALL=\n");
+    const std::vector<std::string>& installed,
+    const std::string& variables = "LANG=\nLANGUAGE=\nLC_ALL=\n");
 
 // Makes every command unavailable: PATH holds only an empty directory of the
 // sandbox while the object lives.

@@ -38,19 +38,15 @@ TEST_P(ParseLine, StoresNameAndValueUnderUpperCasedKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ParseLine,
-    testing::Values(
-        LineCase { "LANG=de_DE.UTF-8", "LANG", "LANG", "de_DE.UTF-8" },
+    testing::Values(LineCase { "LANG=de_DE.UTF-8", "LANG", "LANG", "de_DE.UTF-8" },
         LineCase { "LANG=\"de_DE.UTF-8\"\n", "LANG", "LANG", "de_DE.UTF-8" },
         LineCase { "lc_all='C'", "LC_ALL", "lc_all", "C" },
         LineCase { "  LANGUAGE = \"en_GB:en\"  ", "LANGUAGE", "LANGUAGE", "en_GB:en" },
-        LineCase { "LANG=\"\"", "LANG", "LANG", "" },
-        LineCase { "LANG=", "LANG", "LANG", "" },
+        LineCase { "LANG=\"\"", "LANG", "LANG", "" }, LineCase { "LANG=", "LANG", "LANG", "" },
         // Only a matching pair of quotes is removed.
-        LineCase { "LANG=\"", "LANG", "LANG", "\"" },
-        LineCase { "LANG='", "LANG", "LANG", "'" },
+        LineCase { "LANG=\"", "LANG", "LANG", "\"" }, LineCase { "LANG='", "LANG", "LANG", "'" },
         LineCase { "LANG=\"de'", "LANG", "LANG", "\"de'" },
-        LineCase { "LANG=de\"", "LANG", "LANG", "de\"" },
-        LineCase { "A=b=c", "A", "A", "b=c" },
+        LineCase { "LANG=de\"", "LANG", "LANG", "de\"" }, LineCase { "A=b=c", "A", "A", "b=c" },
         // Comments and empty lines are kept as names without a value.
         LineCase { "# default locale", "# DEFAULT LOCALE", "# default locale", "" },
         LineCase { "\t\r\n", "", "", "" }));
@@ -69,7 +65,7 @@ TEST(CLocale, LocaleCommandTakesPrecedenceOverTheFileEvenWhenEmpty)
     testing_harness::SandboxRoot sandbox;
     installLocaleCommand(sandbox, {}, "LANG=\nLC_CTYPE=\"C.UTF-8\"\nLC_ALL=\n");
     sandbox.writeFile("/etc/default/locale",
-                      "# written by the settings program\nLANG=\"de_DE.UTF-8\"\nLANGUAGE=\"de_DE:de\"\n");
+        "# written by the settings program\nLANG=\"de_DE.UTF-8\"\nLANGUAGE=\"de_DE:de\"\n");
     CLocale reader;
     EXPECT_TRUE(reader.readVariables());
     EXPECT_EQ(reader.values.at("LANG"), "");
@@ -89,8 +85,9 @@ TEST(CLocale, MissingFileIsReportedButReadingSucceeds)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(ok);
     EXPECT_EQ(reader.values.at("LANG"), "fi_FI.UTF-8");
-    EXPECT_EQ(output, "Error: Failed to open file '" + sandbox.path("/etc/default/locale")
-                  + "' for reading locales\n");
+    EXPECT_EQ(output,
+        "Error: Failed to open file '" + sandbox.path("/etc/default/locale")
+            + "' for reading locales\n");
 }
 
 TEST(CLocale, UnrunnableLocaleCommandFailsButStillReadsTheFile)
@@ -104,7 +101,8 @@ TEST(CLocale, UnrunnableLocaleCommandFailsButStillReadsTheFile)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ok);
     EXPECT_EQ(reader.values.at("LANG"), "nl_NL.UTF-8");
-    EXPECT_EQ(output, "Error: Failed to run command to retrieve installed locale variables [locale]\n");
+    EXPECT_EQ(
+        output, "Error: Failed to run command to retrieve installed locale variables [locale]\n");
 }
 
 } // namespace

@@ -37,8 +37,8 @@ std::string describe(const CLocales& catalogue)
 TEST(CLocales, GroupsInstalledLocalesByLanguageCountryAndCodeset)
 {
     testing_harness::SandboxRoot sandbox;
-    installLocaleCommand(sandbox, { "C", "C.UTF-8", "POSIX", "de_DE.utf8", "de_DE@euro",
-                                    "en_GB.utf8", "en_US.utf8" });
+    installLocaleCommand(sandbox,
+        { "C", "C.UTF-8", "POSIX", "de_DE.utf8", "de_DE@euro", "en_GB.utf8", "en_US.utf8" });
     CLocales catalogue;
     ASSERT_TRUE(catalogue.load());
     EXPECT_EQ(describe(catalogue), "de{DE[utf8] DE@euro[]} en{GB[utf8] US[utf8]}");
@@ -48,15 +48,15 @@ TEST(CLocales, GroupsInstalledLocalesByLanguageCountryAndCodeset)
 TEST(CLocales, SortsEveryLevelAndKeepsEachNameOnce)
 {
     testing_harness::SandboxRoot sandbox;
-    installLocaleCommand(sandbox, { "fi_FI.utf8", "en_US.utf8", "fi_FI.iso88591", "en_GB.utf8",
-                                    "fi_FI", "fi_FI.utf8", "en_US.utf8", "c", "posix", "C.utf8",
-                                    "eo", "eo.utf8", "", "  ", "ast_ES.utf8" });
+    installLocaleCommand(sandbox,
+        { "fi_FI.utf8", "en_US.utf8", "fi_FI.iso88591", "en_GB.utf8", "fi_FI", "fi_FI.utf8",
+            "en_US.utf8", "c", "posix", "C.utf8", "eo", "eo.utf8", "", "  ", "ast_ES.utf8" });
     CLocales catalogue;
     ASSERT_TRUE(catalogue.load());
     // An empty codeset sorts first; "eo.utf8" has no country, so its codeset
     // is taken as the country.
     EXPECT_EQ(describe(catalogue),
-              "ast{ES[utf8]} en{GB[utf8] US[utf8]} eo{[] utf8[]} fi{FI[,iso88591,utf8]}");
+        "ast{ES[utf8]} en{GB[utf8] US[utf8]} eo{[] utf8[]} fi{FI[,iso88591,utf8]}");
 }
 
 TEST(CLocales, UnrunnableLocaleCommandLeavesCatalogueEmpty)
@@ -89,7 +89,7 @@ TEST(CLocales, RealLocaleListHoldsEachLanguageOnceInByteOrder)
             EXPECT_FALSE(land.encodings.empty());
             EXPECT_TRUE(std::is_sorted(land.encodings.begin(), land.encodings.end()));
             EXPECT_EQ(std::adjacent_find(land.encodings.begin(), land.encodings.end()),
-                      land.encodings.end());
+                land.encodings.end());
         }
     }
 }

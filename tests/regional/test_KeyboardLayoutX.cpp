@@ -68,12 +68,10 @@ struct LayoutCase {
     const char* variant;
 };
 
-std::ostream& operator<<(std::ostream& out, const LayoutCase& c)
-{
-    return out << c.code;
-}
+std::ostream& operator<<(std::ostream& out, const LayoutCase& c) { return out << c.code; }
 
-class RealKeyboardLayout : public PrivateDisplay, public testing::WithParamInterface<LayoutCase> { };
+class RealKeyboardLayout : public PrivateDisplay,
+                           public testing::WithParamInterface<LayoutCase> { };
 
 TEST_P(RealKeyboardLayout, LanguageCodeSetsServerLayout)
 {
@@ -89,8 +87,8 @@ TEST_P(RealKeyboardLayout, LanguageCodeSetsServerLayout)
 
 INSTANTIATE_TEST_SUITE_P(Codes, RealKeyboardLayout,
     testing::Values(LayoutCase { "de", "de", "nodeadkeys" }, LayoutCase { "en", "gb", "" },
-                    LayoutCase { "nb", "no", "nodeadkeys" }, LayoutCase { "fi", "se", "nodeadkeys" },
-                    LayoutCase { "pl", "pl", "qwertz" }, LayoutCase { "ru", "ru+us:2", "" }));
+        LayoutCase { "nb", "no", "nodeadkeys" }, LayoutCase { "fi", "se", "nodeadkeys" },
+        LayoutCase { "pl", "pl", "qwertz" }, LayoutCase { "ru", "ru+us:2", "" }));
 
 TEST_F(PrivateDisplay, LayoutUnknownToTheServerIsReportedAndLeavesTheLayout)
 {
@@ -99,7 +97,8 @@ TEST_F(PrivateDisplay, LayoutUnknownToTheServerIsReportedAndLeavesTheLayout)
     const bool ok = setKeyboardMapping("ja");
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ok);
-    EXPECT_NE(output.find(">>> Could not set keyboard mapping language to: ja\n"), std::string::npos)
+    EXPECT_NE(
+        output.find(">>> Could not set keyboard mapping language to: ja\n"), std::string::npos)
         << output;
     EXPECT_EQ(queryLayout().layout, "us");
 }

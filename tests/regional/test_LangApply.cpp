@@ -24,13 +24,14 @@ const char* const initialLocaleFile = "LANG=\"C.UTF-8\"\n";
 
 std::string settingsText(const std::string& language)
 {
-    return "Language = \"" + language + "\";\n"
-           "DecPoint = \",\";\nTimeFormat = \"24\";\nDateFormat = \"DDMMYYYY\";\n"
-           "DistUnit = \"Metric\";\nAreaUnit = \"Metric\";\nVolUnit = \"Metric\";\n"
-           "MassUnit = \"Metric\";\nTempUnit = \"Metric\";\nPressUnit = \"Metric\";\n"
-           "ForceUnit = \"Metric\";\nUnitSyst = \"Metric\";\nAuxMode = \"Disabled\";\n"
-           "ut1 = { VTAddr = \"38\"; VTFuncInst = \"0\"; SendTime = \"true\"; };\n"
-           "ut2 = { VTAddr = \"39\"; VTFuncInst = \"1\"; SendTime = \"false\"; };\n";
+    return "Language = \"" + language
+        + "\";\n"
+          "DecPoint = \",\";\nTimeFormat = \"24\";\nDateFormat = \"DDMMYYYY\";\n"
+          "DistUnit = \"Metric\";\nAreaUnit = \"Metric\";\nVolUnit = \"Metric\";\n"
+          "MassUnit = \"Metric\";\nTempUnit = \"Metric\";\nPressUnit = \"Metric\";\n"
+          "ForceUnit = \"Metric\";\nUnitSyst = \"Metric\";\nAuxMode = \"Disabled\";\n"
+          "ut1 = { VTAddr = \"38\"; VTFuncInst = \"0\"; SendTime = \"true\"; };\n"
+          "ut2 = { VTAddr = \"39\"; VTFuncInst = \"1\"; SendTime = \"false\"; };\n";
 }
 
 bool localeInstalled(const std::string& name)
@@ -102,18 +103,15 @@ private:
 struct ChoiceCase {
     const char* title;
     std::vector<std::string> installed;
-    const char* chosen;       // language code of the row the operator confirms
+    const char* chosen; // language code of the row the operator confirms
     bool localeFileExists;
-    const char* localeFile;   // content afterwards; null: still missing
-    const char* processName;  // LANG and LC_ALL afterwards
-    const char* code;         // stored under "Language"
-    const char* keyboard;     // setxkbmap arguments
+    const char* localeFile; // content afterwards; null: still missing
+    const char* processName; // LANG and LC_ALL afterwards
+    const char* code; // stored under "Language"
+    const char* keyboard; // setxkbmap arguments
 };
 
-std::ostream& operator<<(std::ostream& out, const ChoiceCase& c)
-{
-    return out << c.title;
-}
+std::ostream& operator<<(std::ostream& out, const ChoiceCase& c) { return out << c.title; }
 
 class ConfirmLanguage : public LanguageTerminal, public testing::WithParamInterface<ChoiceCase> { };
 
@@ -140,7 +138,7 @@ TEST_P(ConfirmLanguage, WritesLocaleFileEnvironmentLanguageKeyAndKeyboard)
     EXPECT_EQ(environmentValue("LC_ALL"), c.processName);
     // The C library follows when the locale exists on this machine.
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr),
-              localeInstalled(c.processName) ? std::string(c.processName) : before);
+        localeInstalled(c.processName) ? std::string(c.processName) : before);
 
     EXPECT_EQ(config.getGeneral(VTCONF::Language), c.code);
     VTCONF::VtConfig reread;
@@ -148,7 +146,8 @@ TEST_P(ConfirmLanguage, WritesLocaleFileEnvironmentLanguageKeyAndKeyboard)
 
     EXPECT_EQ(sandbox_.stubCalls("setxkbmap"), std::vector<std::string>({ c.keyboard }));
     EXPECT_NE(output.find(std::string(">>> Keyboard mapping is now set to: ") + c.code + "\n"),
-              std::string::npos) << output;
+        std::string::npos)
+        << output;
     EXPECT_NE(output.find(std::string(">>>>>>>>>> ") + c.code + "\n"), std::string::npos) << output;
 }
 
@@ -156,29 +155,29 @@ INSTANTIATE_TEST_SUITE_P(Languages, ConfirmLanguage,
     testing::Values(
         // The preferred locale is used even when it is not the one installed.
         ChoiceCase { "EnglishUsesBritishLocale", { "en_US.utf8", "de_DE.utf8" }, "en", true,
-                     "LANG=\"en_GB.UTF-8\"\nLANGUAGE=\"en_GB:en\"\n", "en_GB.utf8", "en", "gb" },
+            "LANG=\"en_GB.UTF-8\"\nLANGUAGE=\"en_GB:en\"\n", "en_GB.utf8", "en", "gb" },
         ChoiceCase { "GermanUsesGermanyOverAustria", { "de_AT.utf8", "de_DE@euro" }, "de", true,
-                     "LANG=\"de_DE.UTF-8\"\nLANGUAGE=\"de_DE:de\"\n", "de_DE.utf8", "de",
-                     "de -variant nodeadkeys" },
+            "LANG=\"de_DE.UTF-8\"\nLANGUAGE=\"de_DE:de\"\n", "de_DE.utf8", "de",
+            "de -variant nodeadkeys" },
         ChoiceCase { "NorwegianNo", { "nb_NO.utf8", "no_NO.utf8", "en_GB.utf8" }, "no", true,
-                     "LANG=\"no_NO.UTF-8\"\nLANGUAGE=\"no_NO:no\"\n", "no_NO.utf8", "no",
-                     "no -variant nodeadkeys" },
+            "LANG=\"no_NO.UTF-8\"\nLANGUAGE=\"no_NO:no\"\n", "no_NO.utf8", "no",
+            "no -variant nodeadkeys" },
         ChoiceCase { "NorwegianBokmalSharesTheLayout", { "nb_NO.utf8", "no_NO.utf8" }, "nb", true,
-                     "LANG=\"nb_NO.UTF-8\"\nLANGUAGE=\"nb_NO:nb\"\n", "nb_NO.utf8", "nb",
-                     "no -variant nodeadkeys" },
-        ChoiceCase { "FinnishKeepsItsFirstLocale", { "fi_FI.utf8", "fi_FI@euro", "sv_FI.utf8" }, "fi",
-                     true, "LANG=\"fi_FI.UTF-8\"\nLANGUAGE=\"fi_FI:fi\"\n", "fi_FI.utf8", "fi",
-                     "se -variant nodeadkeys" },
+            "LANG=\"nb_NO.UTF-8\"\nLANGUAGE=\"nb_NO:nb\"\n", "nb_NO.utf8", "nb",
+            "no -variant nodeadkeys" },
+        ChoiceCase { "FinnishKeepsItsFirstLocale", { "fi_FI.utf8", "fi_FI@euro", "sv_FI.utf8" },
+            "fi", true, "LANG=\"fi_FI.UTF-8\"\nLANGUAGE=\"fi_FI:fi\"\n", "fi_FI.utf8", "fi",
+            "se -variant nodeadkeys" },
         ChoiceCase { "FinnishIso88591BeforeUtf8HasNoUtf8Suffix", { "fi_FI.utf8", "fi_FI.iso88591" },
-                     "fi", true, "LANG=\"fi_FI\"\nLANGUAGE=\"fi_FI:fi\"\n", "fi_FI.iso88591", "fi",
-                     "se -variant nodeadkeys" },
+            "fi", true, "LANG=\"fi_FI\"\nLANGUAGE=\"fi_FI:fi\"\n", "fi_FI.iso88591", "fi",
+            "se -variant nodeadkeys" },
         ChoiceCase { "MissingLocaleFileStaysMissing", { "de_DE.utf8", "en_GB.utf8" }, "en", false,
-                     nullptr, "en_GB.utf8", "en", "gb" },
+            nullptr, "en_GB.utf8", "en", "gb" },
         ChoiceCase { "MissingLocaleFileStillSwitchesGerman", { "de_DE.utf8" }, "de", false, nullptr,
-                     "de_DE.utf8", "de", "de -variant nodeadkeys" },
+            "de_DE.utf8", "de", "de -variant nodeadkeys" },
         ChoiceCase { "PolishUsesQwertz", { "pl_PL.utf8" }, "pl", true,
-                     "LANG=\"pl_PL.UTF-8\"\nLANGUAGE=\"pl_PL:pl\"\n", "pl_PL.utf8", "pl",
-                     "pl -variant qwertz" }),
+            "LANG=\"pl_PL.UTF-8\"\nLANGUAGE=\"pl_PL:pl\"\n", "pl_PL.utf8", "pl",
+            "pl -variant qwertz" }),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.title); });
 
 TEST_F(LanguageTerminal, LanguageWithoutLayoutRunsNoKeyboardCommand)
@@ -193,7 +192,8 @@ TEST_F(LanguageTerminal, LanguageWithoutLayoutRunsNoKeyboardCommand)
     EXPECT_EQ(sandbox_.readFile("/etc/default/locale"), "LANG=\"eo\"\nLANGUAGE=\"eo:eo\"\n");
     EXPECT_EQ(config.getGeneral(VTCONF::Language), "eo");
     EXPECT_TRUE(sandbox_.stubCalls("setxkbmap").empty());
-    EXPECT_NE(output.find(">>> Could not set keyboard mapping language to: eo\n"), std::string::npos)
+    EXPECT_NE(
+        output.find(">>> Could not set keyboard mapping language to: eo\n"), std::string::npos)
         << output;
 }
 
@@ -208,7 +208,7 @@ TEST_F(LanguageTerminal, ThreeLetterLanguageKeepsItsWholeCodeAndTerritory)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, "csb");
     EXPECT_EQ(sandbox_.readFile("/etc/default/locale"),
-              "LANG=\"csb_PL.UTF-8\"\nLANGUAGE=\"csb_PL:csb\"\n");
+        "LANG=\"csb_PL.UTF-8\"\nLANGUAGE=\"csb_PL:csb\"\n");
     EXPECT_EQ(environmentValue("LANG"), "csb_PL.utf8");
 }
 
@@ -294,19 +294,19 @@ TEST_P(KeyboardMapping, RunsSetxkbmapWithTheLayoutWordsOfTheCode)
     } else {
         EXPECT_FALSE(ok);
         EXPECT_TRUE(sandbox.stubCalls("setxkbmap").empty());
-        EXPECT_EQ(output, std::string(">>> Could not set keyboard mapping language to: ") + c.code + "\n");
+        EXPECT_EQ(output,
+            std::string(">>> Could not set keyboard mapping language to: ") + c.code + "\n");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, KeyboardMapping,
     testing::Values(LayoutCase { "nl", "us -variant altgr-intl" }, LayoutCase { "ir", "gb" },
-                    LayoutCase { "ru", "ru+us:2" }, LayoutCase { "bg", "bgmin+us:2" },
-                    LayoutCase { "ro", "ro -variant std" }, LayoutCase { "cs", "cz" },
-                    LayoutCase { "et", "ee -variant nodeadkeys" }, LayoutCase { "ja", "ja" },
-                    // Codes are compared whole and with case.
-                    LayoutCase { "EN", nullptr }, LayoutCase { "e", nullptr },
-                    LayoutCase { "enx", nullptr }, LayoutCase { "", nullptr },
-                    LayoutCase { "fi; touch /tmp/x", nullptr }));
+        LayoutCase { "ru", "ru+us:2" }, LayoutCase { "bg", "bgmin+us:2" },
+        LayoutCase { "ro", "ro -variant std" }, LayoutCase { "cs", "cz" },
+        LayoutCase { "et", "ee -variant nodeadkeys" }, LayoutCase { "ja", "ja" },
+        // Codes are compared whole and with case.
+        LayoutCase { "EN", nullptr }, LayoutCase { "e", nullptr }, LayoutCase { "enx", nullptr },
+        LayoutCase { "", nullptr }, LayoutCase { "fi; touch /tmp/x", nullptr }));
 
 TEST(KeyboardMapping, FailingSetxkbmapIsReported)
 {
@@ -316,7 +316,8 @@ TEST(KeyboardMapping, FailingSetxkbmapIsReported)
     const bool ok = setKeyboardMapping("de");
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(ok);
-    EXPECT_EQ(sandbox.stubCalls("setxkbmap"), std::vector<std::string>({ "de -variant nodeadkeys" }));
+    EXPECT_EQ(
+        sandbox.stubCalls("setxkbmap"), std::vector<std::string>({ "de -variant nodeadkeys" }));
     EXPECT_EQ(output, ">>> Could not set keyboard mapping language to: de\n");
 }
 
@@ -326,10 +327,7 @@ struct StartCase {
     const char* keyboard; // null: none
 };
 
-std::ostream& operator<<(std::ostream& out, const StartCase& c)
-{
-    return out << c.title;
-}
+std::ostream& operator<<(std::ostream& out, const StartCase& c) { return out << c.title; }
 
 class KeyboardAtStart : public testing::TestWithParam<StartCase> { };
 
@@ -356,10 +354,10 @@ TEST_P(KeyboardAtStart, FollowsTheLanguageInForce)
 
 INSTANTIATE_TEST_SUITE_P(Locales, KeyboardAtStart,
     testing::Values(StartCase { "German", "LANG=de_DE.UTF-8\n", "de -variant nodeadkeys" },
-                    StartCase { "Swedish", "LANG=\"sv_SE.utf8\"\n", "se -variant nodeadkeys" },
-                    StartCase { "EmptyLangMeansEnglish", "LANG=\n", "gb" },
-                    StartCase { "NoLangMeansEnglish", "LC_ALL=\n", "gb" },
-                    StartCase { "CLocaleHasNoLayout", "LANG=C.UTF-8\n", nullptr }),
+        StartCase { "Swedish", "LANG=\"sv_SE.utf8\"\n", "se -variant nodeadkeys" },
+        StartCase { "EmptyLangMeansEnglish", "LANG=\n", "gb" },
+        StartCase { "NoLangMeansEnglish", "LC_ALL=\n", "gb" },
+        StartCase { "CLocaleHasNoLayout", "LANG=C.UTF-8\n", nullptr }),
     [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.title); });
 
 TEST(KeyboardAtStart, UninstalledLocaleInEnvironmentDoesNotStopStart)
@@ -374,7 +372,8 @@ TEST(KeyboardAtStart, UninstalledLocaleInEnvironmentDoesNotStopStart)
     initKeyboardFromLocale();
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("The user's locale is not available"), std::string::npos) << output;
-    EXPECT_NE(output.find(">>> Could not set keyboard mapping language to: xx\n"), std::string::npos);
+    EXPECT_NE(
+        output.find(">>> Could not set keyboard mapping language to: xx\n"), std::string::npos);
 }
 
 } // namespace

@@ -53,8 +53,8 @@ std::vector<std::string> describeLocales(GList* locales)
     std::vector<std::string> lines;
     for (GList* item = locales; item; item = item->next) {
         const LC2* lc = static_cast<LC2*>(item->data);
-        lines.push_back(std::string(lc->name) + " " + (lc->language ? lc->language->code : "-") + " "
-                        + (lc->country ? lc->country->code : "-"));
+        lines.push_back(std::string(lc->name) + " " + (lc->language ? lc->language->code : "-")
+            + " " + (lc->country ? lc->country->code : "-"));
     }
     return lines;
 }
@@ -62,52 +62,54 @@ std::vector<std::string> describeLocales(GList* locales)
 TEST(LangNew, BuildsLanguageAndLocaleListsFromInstalledLocales)
 {
     testing_harness::SandboxRoot sandbox;
-    installLocaleCommand(sandbox, { "C", "C.UTF-8", "POSIX", "en_US.utf8", "de_DE.utf8",
-                                    "de_DE@euro", "en_GB.utf8" });
+    installLocaleCommand(sandbox,
+        { "C", "C.UTF-8", "POSIX", "en_US.utf8", "de_DE.utf8", "de_DE@euro", "en_GB.utf8" });
     testing::internal::CaptureStdout();
     EditPtr edit(langNew());
     const std::string listing = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(edit);
 
-    EXPECT_EQ(languageNamesShown(edit->languages), std::vector<std::string>({ "English", "German" }));
+    EXPECT_EQ(
+        languageNamesShown(edit->languages), std::vector<std::string>({ "English", "German" }));
     EXPECT_EQ(describeLocales(edit->locales),
-              std::vector<std::string>({ "de_DE.utf8 de DE", "de_DE@euro de -", "en_GB.utf8 en GB",
-                                         "en_US.utf8 en US" }));
-    EXPECT_EQ(listing, "Locales:\n  size: 2\n"
-                       "  'de'\n    'DE'\n      'utf8'\n    'DE@euro'\n      ''\n"
-                       "  'en'\n    'GB'\n      'utf8'\n    'US'\n      'utf8'\n");
+        std::vector<std::string>(
+            { "de_DE.utf8 de DE", "de_DE@euro de -", "en_GB.utf8 en GB", "en_US.utf8 en US" }));
+    EXPECT_EQ(listing,
+        "Locales:\n  size: 2\n"
+        "  'de'\n    'DE'\n      'utf8'\n    'DE@euro'\n      ''\n"
+        "  'en'\n    'GB'\n      'utf8'\n    'US'\n      'utf8'\n");
 }
 
 TEST(LangNew, LocaleEntryUsesTheFirstCodesetOfEachCountry)
 {
     testing_harness::SandboxRoot sandbox;
-    installLocaleCommand(sandbox, { "fi_FI.utf8", "fi_FI.iso88591", "en_GB.utf8", "en_GB",
-                                    "eo", "eo.utf8" });
+    installLocaleCommand(
+        sandbox, { "fi_FI.utf8", "fi_FI.iso88591", "en_GB.utf8", "en_GB", "eo", "eo.utf8" });
     EditPtr edit = newEditQuietly();
     EXPECT_EQ(describeLocales(edit->locales),
-              std::vector<std::string>({ "en_GB en GB", "eo eo -", "eo_utf8 eo -",
-                                         "fi_FI.iso88591 fi FI" }));
+        std::vector<std::string>(
+            { "en_GB en GB", "eo eo -", "eo_utf8 eo -", "fi_FI.iso88591 fi FI" }));
 }
 
 TEST(LangNew, OrdersLanguagesByEnglishNameComparingAllButTheLastByteOfTheShorter)
 {
     testing_harness::SandboxRoot sandbox;
-    installLocaleCommand(sandbox, { "ms_MY.utf8", "ml_IN.utf8", "mg_MG.utf8", "zh_CN.utf8",
-                                    "de_DE.utf8", "no_NO.utf8", "nb_NO.utf8", "en_GB.utf8",
-                                    "ia_FR.utf8", "ie.utf8", "ast_ES.utf8", "kl_GL.utf8",
-                                    "el_GR.utf8" });
+    installLocaleCommand(sandbox,
+        { "ms_MY.utf8", "ml_IN.utf8", "mg_MG.utf8", "zh_CN.utf8", "de_DE.utf8", "no_NO.utf8",
+            "nb_NO.utf8", "en_GB.utf8", "ia_FR.utf8", "ie.utf8", "ast_ES.utf8", "kl_GL.utf8",
+            "el_GR.utf8" });
     EditPtr edit = newEditQuietly();
     // "Malay" compares equal to "Malagasy" and "Malayalam" (only "Mala" is
     // compared), so it keeps its catalogue place after them; the two
     // "Norwegian" entries keep catalogue order too. A code missing from the
     // name table is shown as itself and sorts after the capitalised names.
     EXPECT_EQ(languageCodes(edit->languages),
-              std::vector<std::string>({ "zh", "en", "de", "el", "kl", "ia", "ie", "mg", "ml", "ms",
-                                         "nb", "no", "ast" }));
+        std::vector<std::string>(
+            { "zh", "en", "de", "el", "kl", "ia", "ie", "mg", "ml", "ms", "nb", "no", "ast" }));
     EXPECT_EQ(languageNamesShown(edit->languages),
-              std::vector<std::string>({ "Chinese", "English", "German", "Greek", "Greenlandic",
-                                         "Interlingua", "Interlingue", "Malagasy", "Malayalam",
-                                         "Malay", "Norwegian", "Norwegian", "ast" }));
+        std::vector<std::string>(
+            { "Chinese", "English", "German", "Greek", "Greenlandic", "Interlingua", "Interlingue",
+                "Malagasy", "Malayalam", "Malay", "Norwegian", "Norwegian", "ast" }));
 }
 
 TEST(LangNew, CodesMissingFromTheNameTableHaveNoLanguageRow)
@@ -120,7 +122,7 @@ TEST(LangNew, CodesMissingFromTheNameTableHaveNoLanguageRow)
     EXPECT_EQ(unknown->language, nullptr);
     EXPECT_STREQ(unknown->code, "ast");
     EXPECT_EQ(describeLocales(edit->locales),
-              std::vector<std::string>({ "ast_ES.utf8 - ES", "ast_XX - -", "de_DE.utf8 de DE" }));
+        std::vector<std::string>({ "ast_ES.utf8 - ES", "ast_XX - -", "de_DE.utf8 de DE" }));
     EXPECT_STREQ(findIsoRow(countryNames, "ES")->name, "Spain");
 }
 
@@ -135,6 +137,27 @@ TEST(LangNew, UnreadableCatalogueGivesEmptyLists)
     EXPECT_EQ(edit->languages, nullptr);
     EXPECT_EQ(edit->locales, nullptr);
     EXPECT_NE(output.find("[locale -a]"), std::string::npos) << output;
+}
+
+TEST(LangNew, ListsAreTracedOnlyWhenTracingIsOn)
+{
+    testing_harness::SandboxRoot sandbox;
+    installLocaleCommand(sandbox, { "de_DE.utf8", "ast_ES.utf8" });
+    EditPtr edit = newEditQuietly();
+    for (bool on : { false, true }) {
+        langSetTrace(on);
+        testing::internal::CaptureStdout();
+        LangPrintListStats(edit.get());
+        const std::string trace = testing::internal::GetCapturedStdout();
+        langSetTrace(false);
+        if (on) {
+            EXPECT_NE(trace.find("de 'German'"), std::string::npos) << trace;
+            EXPECT_NE(trace.find("ast_ES.utf8 language '' country 'Spain'"), std::string::npos)
+                << trace;
+        } else {
+            EXPECT_EQ(trace, "");
+        }
+    }
 }
 
 TEST(LangNew, RealInstalledLocalesAppearOnceEachOrderedByName)
@@ -179,16 +202,13 @@ TEST(LangNew, RealInstalledLocalesAppearOnceEachOrderedByName)
 struct CurrentCase {
     const char* title;
     const char* localeOutput; // null: "locale" cannot be run
-    const char* file;         // null: no locale file
+    const char* file; // null: no locale file
     const char* start;
     bool result;
     const char* language;
 };
 
-std::ostream& operator<<(std::ostream& out, const CurrentCase& c)
-{
-    return out << c.title;
-}
+std::ostream& operator<<(std::ostream& out, const CurrentCase& c) { return out << c.title; }
 
 class LangGetCurrent : public testing::TestWithParam<CurrentCase> { };
 
@@ -213,13 +233,16 @@ TEST_P(LangGetCurrent, TakesLanguageOfLangPreferringTheRunningProcess)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, LangGetCurrent,
-    testing::Values(
-        CurrentCase { "FromLocaleCommand", "LANG=de_DE.UTF-8\nLC_ALL=\n", "LANG=\"fr_FR.UTF-8\"\n", "", true, "de" },
-        CurrentCase { "EmptyLangFromCommandHidesFile", "LANG=\nLC_ALL=\n", "LANG=\"fr_FR.UTF-8\"\n", "", true, "en" },
-        CurrentCase { "FromFileWhenCommandHasNoLang", "LC_ALL=\n", "LANG=\"fr_FR.UTF-8\"\n", "", true, "fr" },
+    testing::Values(CurrentCase { "FromLocaleCommand", "LANG=de_DE.UTF-8\nLC_ALL=\n",
+                        "LANG=\"fr_FR.UTF-8\"\n", "", true, "de" },
+        CurrentCase { "EmptyLangFromCommandHidesFile", "LANG=\nLC_ALL=\n", "LANG=\"fr_FR.UTF-8\"\n",
+            "", true, "en" },
+        CurrentCase {
+            "FromFileWhenCommandHasNoLang", "LC_ALL=\n", "LANG=\"fr_FR.UTF-8\"\n", "", true, "fr" },
         CurrentCase { "QuotedValueOfCommand", "LANG=\"nb_NO.utf8\"\n", nullptr, "", true, "nb" },
         CurrentCase { "NoLangAnywhere", "LC_ALL=\n", nullptr, "", false, "en" },
-        CurrentCase { "NoLangKeepsGivenLanguage", "LC_ALL=\n", "LANGUAGE=\"de_DE:de\"\n", "pl", false, "pl" },
+        CurrentCase {
+            "NoLangKeepsGivenLanguage", "LC_ALL=\n", "LANGUAGE=\"de_DE:de\"\n", "pl", false, "pl" },
         CurrentCase { "CommandCannotRun", nullptr, "LANG=\"fr_FR.UTF-8\"\n", "", false, "en" }),
     [](const testing::TestParamInfo<CurrentCase>& info) { return std::string(info.param.title); });
 
@@ -231,10 +254,7 @@ struct IndexCase {
     int index;
 };
 
-std::ostream& operator<<(std::ostream& out, const IndexCase& c)
-{
-    return out << c.title;
-}
+std::ostream& operator<<(std::ostream& out, const IndexCase& c) { return out << c.title; }
 
 class LangGetCurrentIndex : public testing::TestWithParam<IndexCase> { };
 
@@ -255,11 +275,15 @@ TEST_P(LangGetCurrentIndex, FindsCurrentLanguageInNameOrder)
 INSTANTIATE_TEST_SUITE_P(Languages, LangGetCurrentIndex,
     testing::Values(
         // English, French, German by name.
-        IndexCase { "French", { "de_DE.utf8", "en_GB.utf8", "fr_FR.utf8" }, "fr_FR.UTF-8", true, 1 },
-        IndexCase { "German", { "de_DE.utf8", "en_GB.utf8", "fr_FR.utf8" }, "de_DE.UTF-8", true, 2 },
-        IndexCase { "NoLangMeansEnglish", { "de_DE.utf8", "en_GB.utf8", "fr_FR.utf8" }, "", true, 0 },
+        IndexCase {
+            "French", { "de_DE.utf8", "en_GB.utf8", "fr_FR.utf8" }, "fr_FR.UTF-8", true, 1 },
+        IndexCase {
+            "German", { "de_DE.utf8", "en_GB.utf8", "fr_FR.utf8" }, "de_DE.UTF-8", true, 2 },
+        IndexCase {
+            "NoLangMeansEnglish", { "de_DE.utf8", "en_GB.utf8", "fr_FR.utf8" }, "", true, 0 },
         IndexCase { "NoLangWithoutEnglish", { "fr_FR.utf8", "de_DE.utf8" }, "", false, 0 },
-        IndexCase { "LanguageNotInstalled", { "de_DE.utf8", "fr_FR.utf8" }, "pl_PL.UTF-8", false, 0 },
+        IndexCase {
+            "LanguageNotInstalled", { "de_DE.utf8", "fr_FR.utf8" }, "pl_PL.UTF-8", false, 0 },
         IndexCase { "CLocaleIsNoLanguage", { "en_GB.utf8", "fr_FR.utf8" }, "C.UTF-8", false, 0 },
         IndexCase { "NoLanguagesAtAll", {}, "de_DE.UTF-8", false, 0 }),
     [](const testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.title); });

@@ -35,22 +35,18 @@ TEST_P(ParseLocaleName, SplitsIntoLanguageCountryAndCodeset)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ParseLocaleName,
-    testing::Values(
-        NameCase { "de_DE.utf8", "de", "DE", "utf8" },
+    testing::Values(NameCase { "de_DE.utf8", "de", "DE", "utf8" },
         NameCase { "de_DE", "de", "DE", "" },
         // Without a country the codeset lands in the country field.
-        NameCase { "eo.utf8", "eo", "utf8", "" },
-        NameCase { "eo", "eo", "", "" },
+        NameCase { "eo.utf8", "eo", "utf8", "" }, NameCase { "eo", "eo", "", "" },
         // A modifier is not a separator: it stays with the last part.
         NameCase { "sr_RS.utf8@latin", "sr", "RS", "utf8@latin" },
         NameCase { "de_DE@euro", "de", "DE@euro", "" },
         NameCase { "ast_ES.utf8", "ast", "ES", "utf8" },
         NameCase { " \t en_GB.utf8\r\n", "en", "GB", "utf8" },
         NameCase { "en _ GB . utf8", "en", "GB", "utf8" },
-        NameCase { "x_y_z.q.r", "x", "y_z", "q.r" },
-        NameCase { "C.UTF-8", "C", "UTF-8", "" },
-        NameCase { "\f\v", "", "", "" },
-        NameCase { "", "", "", "" }));
+        NameCase { "x_y_z.q.r", "x", "y_z", "q.r" }, NameCase { "C.UTF-8", "C", "UTF-8", "" },
+        NameCase { "\f\v", "", "", "" }, NameCase { "", "", "", "" }));
 
 TEST(TrimWhitespace, RemovesTheSixWhitespaceCharactersFromBothEndsOnly)
 {
