@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace dorovozez {
 namespace {
@@ -39,10 +40,14 @@ struct BacklightDevice {
 // The terminal variants each have one of these; every one present gets the
 // setting, always in this order.
 const BacklightDevice backlightDevices[] = {
-    { "/sys/class/backlight/backlight_isb/brightness", "/sys/class/backlight/backlight_isb/max_brightness" },
-    { "/sys/class/backlight/backlight_lcd/brightness", "/sys/class/backlight/backlight_lcd/max_brightness" },
-    { "/sys/class/backlight/backlight_leds/brightness", "/sys/class/backlight/backlight_leds/max_brightness" },
-    { "/sys/class/backlight/ht16k33-bl/brightness", "/sys/class/backlight/ht16k33-bl/max_brightness" },
+    { "/sys/class/backlight/backlight_isb/brightness",
+        "/sys/class/backlight/backlight_isb/max_brightness" },
+    { "/sys/class/backlight/backlight_lcd/brightness",
+        "/sys/class/backlight/backlight_lcd/max_brightness" },
+    { "/sys/class/backlight/backlight_leds/brightness",
+        "/sys/class/backlight/backlight_leds/max_brightness" },
+    { "/sys/class/backlight/ht16k33-bl/brightness",
+        "/sys/class/backlight/ht16k33-bl/max_brightness" },
     { "/sys/class/backlight/rize-bl/brightness", "/sys/class/backlight/rize-bl/max_brightness" },
 };
 
@@ -153,7 +158,8 @@ void applyToDevices(int side, int sun, int moon)
             std::fputs("Invalid brightness setting\n", stderr);
             continue;
         }
-        if (writeDecimalFile(systemPath(device.valueFile), static_cast<int>(raw)) == WriteResult::Failed)
+        if (writeDecimalFile(systemPath(device.valueFile), static_cast<int>(raw))
+            == WriteResult::Failed)
             std::fputs("Error writing brightness setting\n", stderr);
     }
 }
@@ -257,10 +263,7 @@ void ScreenConfigureDestroy()
     screenEdit = nullptr;
 }
 
-const T_ScreenEdit* ScreenGetState()
-{
-    return screenEdit;
-}
+const T_ScreenEdit* ScreenGetState() { return screenEdit; }
 
 void ScreenPollLighting()
 {
@@ -309,9 +312,6 @@ void ScreenSetMode(int mode, bool sync)
     updateIcons(*state);
 }
 
-int ScreenGetMode()
-{
-    return screenEdit != nullptr ? screenEdit->mode : BACKLIGHT_MODE_AUTOMATIC;
-}
+int ScreenGetMode() { return screenEdit != nullptr ? screenEdit->mode : BACKLIGHT_MODE_AUTOMATIC; }
 
 } // namespace dorovozez

@@ -19,19 +19,23 @@
 
 namespace dorovozez {
 
-enum BacklightMode { BACKLIGHT_MODE_AUTOMATIC = 0, BACKLIGHT_MODE_DAY = 1, BACKLIGHT_MODE_NIGHT = 2 };
+enum BacklightMode {
+    BACKLIGHT_MODE_AUTOMATIC = 0,
+    BACKLIGHT_MODE_DAY = 1,
+    BACKLIGHT_MODE_NIGHT = 2
+};
 
 // Type codes of the value files.
 enum BacklightValueType {
     BACKLIGHT_VALUE_APPLIED = 0, // /mnt/data/dorovozez/backlight
-    BACKLIGHT_VALUE_SUN = 1,     // /mnt/data/dorovozez/backlight_sun
-    BACKLIGHT_VALUE_MOON = 2,    // /mnt/data/dorovozez/backlight_moon
-    BACKLIGHT_VALUE_MODE = 3,    // /mnt/data/dorovozez/backlight_mode
+    BACKLIGHT_VALUE_SUN = 1, // /mnt/data/dorovozez/backlight_sun
+    BACKLIGHT_VALUE_MOON = 2, // /mnt/data/dorovozez/backlight_moon
+    BACKLIGHT_VALUE_MODE = 3, // /mnt/data/dorovozez/backlight_mode
 };
 
 // How one brightness slider's icon is to be drawn.
 struct ScreenIconState {
-    bool active = false;    // this side is in force
+    bool active = false; // this side is in force
     bool automatic = false; // ... and was picked by the lighting flag
 };
 
@@ -45,16 +49,16 @@ struct ScreenIcons {
 using ScreenIconUpdate = std::function<void(const ScreenIcons&)>;
 
 struct T_ScreenEdit {
-    int brightness = 0;         // last applied value of the side the lighting flag picks
-    bool night = false;         // lighting flag
+    int brightness = 0; // last applied value of the side the lighting flag picks
+    bool night = false; // lighting flag
     bool previousNight = false; // lighting flag seen at the last poll
-    int sun = 0;                // day value, 0 to 10
-    int moon = 0;               // night value, 0 to 10
+    int sun = 0; // day value, 0 to 10
+    int moon = 0; // night value, 0 to 10
     int mode = BACKLIGHT_MODE_AUTOMATIC;
-    ScreenIconUpdate iconUpdate;   // empty: nobody shows icons
-    unsigned int pollSource = 0;   // GLib source id of the one-second poll
-    bool applyAtNextPoll = false;  // the first poll applies even without a change
-    std::string lightFlagFile;     // resolved once; the poll runs for months
+    ScreenIconUpdate iconUpdate; // empty: nobody shows icons
+    unsigned int pollSource = 0; // GLib source id of the one-second poll
+    bool applyAtNextPoll = false; // the first poll applies even without a change
+    std::string lightFlagFile; // resolved once; the poll runs for months
 };
 
 // Creates the state from the value files and the lighting flag and starts

@@ -238,10 +238,7 @@ void SoundConfigureDestroy()
     soundEdit = nullptr;
 }
 
-const T_SoundEdit* SoundGetState()
-{
-    return soundEdit;
-}
+const T_SoundEdit* SoundGetState() { return soundEdit; }
 
 void SoundAdjustPlaybackVolume(int _val)
 {
@@ -251,7 +248,8 @@ void SoundAdjustPlaybackVolume(int _val)
     // 1..99 become 40..99, 0 stays silence and 100 stays full volume.
     const int mapped = (_val >= 1 && _val <= 99) ? 40 + (6 * _val) / 10 : _val;
     state->playback = _val;
-    alsaSetVolume(&state->playbackHandlers, static_cast<unsigned>(mapped), static_cast<unsigned>(mapped));
+    alsaSetVolume(
+        &state->playbackHandlers, static_cast<unsigned>(mapped), static_cast<unsigned>(mapped));
     saveValueToFile(_val, -1);
 }
 
@@ -261,7 +259,8 @@ void SoundAdjustCaptureVolume(int _val)
     if (state == nullptr)
         return;
     state->capture = _val;
-    alsaSetVolume(&state->captureHandlers, static_cast<unsigned>(_val), static_cast<unsigned>(_val));
+    alsaSetVolume(
+        &state->captureHandlers, static_cast<unsigned>(_val), static_cast<unsigned>(_val));
     saveValueToFile(-1, state->capture);
 }
 

@@ -30,11 +30,11 @@ struct mixerHandlers {
 
 struct T_SoundEdit {
     int playback = 0; // speaker value as the operator set it, 0 to 100
-    int capture = 0;  // line-in value, 0 to 100
+    int capture = 0; // line-in value, 0 to 100
     snd_mixer_t* mixer = nullptr;
     int card = 0; // the device is hw:<card>
     mixerHandlers playbackHandlers; // "PCM"
-    mixerHandlers captureHandlers;  // "Capture"
+    mixerHandlers captureHandlers; // "Capture"
 };
 
 // Opens the mixer of hw:0, finds its elements and applies the saved values.

@@ -10,38 +10,34 @@
 
 namespace display_testing {
 
-const char* const TestSoundCard::stereo =
-    "PCM Playback Volume;int;2;0;100;60,40\n"
-    "PCM Playback Switch;bool;2;0;1;0,0\n"
-    "Capture Volume;int;2;0;100;25,25\n"
-    "Capture Switch;bool;2;0;1;0,0\n";
+const char* const TestSoundCard::stereo = "PCM Playback Volume;int;2;0;100;60,40\n"
+                                          "PCM Playback Switch;bool;2;0;1;0,0\n"
+                                          "Capture Volume;int;2;0;100;25,25\n"
+                                          "Capture Switch;bool;2;0;1;0,0\n";
 
-const char* const TestSoundCard::mono =
-    "PCM Playback Volume;int;1;0;100;60\n"
-    "PCM Playback Switch;bool;1;0;1;0\n"
-    "Capture Volume;int;1;0;100;25\n"
-    "Capture Switch;bool;1;0;1;0\n";
+const char* const TestSoundCard::mono = "PCM Playback Volume;int;1;0;100;60\n"
+                                        "PCM Playback Switch;bool;1;0;1;0\n"
+                                        "Capture Volume;int;1;0;100;25\n"
+                                        "Capture Switch;bool;1;0;1;0\n";
 
-const char* const TestSoundCard::noCapture =
-    "PCM Playback Volume;int;2;0;100;60,40\n"
-    "PCM Playback Switch;bool;2;0;1;0,0\n";
+const char* const TestSoundCard::noCapture = "PCM Playback Volume;int;2;0;100;60,40\n"
+                                             "PCM Playback Switch;bool;2;0;1;0,0\n";
 
-const char* const TestSoundCard::emptyCapture =
-    "PCM Playback Volume;int;2;0;100;60,40\n"
-    "PCM Playback Switch;bool;2;0;1;0,0\n"
-    "Capture Volume;int;2;0;0;0,0\n"
-    "Capture Switch;bool;2;0;1;0,0\n";
+const char* const TestSoundCard::emptyCapture = "PCM Playback Volume;int;2;0;100;60,40\n"
+                                                "PCM Playback Switch;bool;2;0;1;0,0\n"
+                                                "Capture Volume;int;2;0;0;0,0\n"
+                                                "Capture Switch;bool;2;0;1;0,0\n";
 
-const char* const TestSoundCard::noPcm =
-    "Capture Volume;int;2;0;100;25,25\n"
-    "Capture Switch;bool;2;0;1;0,0\n";
+const char* const TestSoundCard::noPcm = "Capture Volume;int;2;0;100;25,25\n"
+                                         "Capture Switch;bool;2;0;1;0,0\n";
 
 void TestSoundCard::useTestConfiguration()
 {
     setenv("ALSA_CONFIG_PATH", DOROVOZEZ_TEST_ALSA_CONFIG, 1);
 }
 
-TestSoundCard::TestSoundCard(const testing_harness::SandboxRoot& sandbox, const std::string& controls)
+TestSoundCard::TestSoundCard(
+    const testing_harness::SandboxRoot& sandbox, const std::string& controls)
     : cardFile_(sandbox.root() + "/testcard")
     , stateFile_(cardFile_ + ".state")
 {
@@ -53,10 +49,7 @@ TestSoundCard::TestSoundCard(const testing_harness::SandboxRoot& sandbox, const 
     setenv("DOROVOZEZ_TEST_CARD", cardFile_.c_str(), 1);
 }
 
-TestSoundCard::~TestSoundCard()
-{
-    unsetenv("DOROVOZEZ_TEST_CARD");
-}
+TestSoundCard::~TestSoundCard() { unsetenv("DOROVOZEZ_TEST_CARD"); }
 
 std::string TestSoundCard::value(const std::string& control) const
 {

@@ -35,11 +35,11 @@ public:
     const std::string& stateFile() const { return stateFile_; }
 
     // Common layouts.
-    static const char* const stereo;      // PCM and Capture, two channels each
-    static const char* const mono;        // both with one channel
-    static const char* const noCapture;   // PCM only
+    static const char* const stereo; // PCM and Capture, two channels each
+    static const char* const mono; // both with one channel
+    static const char* const noCapture; // PCM only
     static const char* const emptyCapture; // Capture volume range 0..0
-    static const char* const noPcm;       // Capture only
+    static const char* const noPcm; // Capture only
 
 private:
     std::string cardFile_;

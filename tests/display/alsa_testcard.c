@@ -157,8 +157,8 @@ static snd_ctl_ext_key_t testcard_find_elem(snd_ctl_ext_t* ext, const snd_ctl_el
     return SND_CTL_EXT_KEY_NOT_FOUND;
 }
 
-static int testcard_get_attribute(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, int* type,
-                                  unsigned int* acc, unsigned int* count)
+static int testcard_get_attribute(
+    snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, int* type, unsigned int* acc, unsigned int* count)
 {
     const struct testcard* card = ext->private_data;
     if (key >= card->count)
@@ -169,8 +169,8 @@ static int testcard_get_attribute(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, int
     return 0;
 }
 
-static int testcard_get_integer_info(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* imin,
-                                     long* imax, long* istep)
+static int testcard_get_integer_info(
+    snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* imin, long* imax, long* istep)
 {
     const struct testcard* card = ext->private_data;
     if (key >= card->count)

@@ -30,7 +30,8 @@ bool operator==(const ScreenIcons& a, const ScreenIcons& b)
 
 void PrintTo(const ScreenIconState& s, std::ostream* os)
 {
-    *os << (s.active ? (s.automatic ? "active-automatic" : "active") : (s.automatic ? "normal(auto)" : "normal"));
+    *os << (s.active ? (s.automatic ? "active-automatic" : "active")
+                     : (s.automatic ? "normal(auto)" : "normal"));
 }
 
 void PrintTo(const ScreenIcons& icons, std::ostream* os)
@@ -72,7 +73,10 @@ protected:
 
     void TearDown() override { ScreenConfigureDestroy(); }
 
-    static std::string deviceDir(const std::string& device) { return "/sys/class/backlight/" + device; }
+    static std::string deviceDir(const std::string& device)
+    {
+        return "/sys/class/backlight/" + device;
+    }
 
     // A backlight device whose brightness file holds a marker until written.
     void addDevice(const std::string& device, const std::string& maxBrightness) const
@@ -91,7 +95,10 @@ protected:
         sandbox.writeFile("/mnt/data/dorovozez/" + name, value);
     }
 
-    std::string stored(const std::string& name) const { return sandbox.readFile("/mnt/data/dorovozez/" + name); }
+    std::string stored(const std::string& name) const
+    {
+        return sandbox.readFile("/mnt/data/dorovozez/" + name);
+    }
 
     void startRecordingIcons()
     {
@@ -116,8 +123,8 @@ void PrintTo(const RawValueCase& c, std::ostream* os)
     *os << "value " << c.value << " max \"" << c.maxBrightness << "\"";
 }
 
-class BacklightRawValue : public BacklightTest, public testing::WithParamInterface<RawValueCase> {
-};
+class BacklightRawValue : public BacklightTest,
+                          public testing::WithParamInterface<RawValueCase> { };
 
 TEST_P(BacklightRawValue, IsScaledToTheDevicesMaximumOrNotWritten)
 {
@@ -136,21 +143,20 @@ TEST_P(BacklightRawValue, IsScaledToTheDevicesMaximumOrNotWritten)
     EXPECT_EQ(messages, absent + c.deviceMessages + repeated(absent, 3));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BacklightRawValue,
+INSTANTIATE_TEST_SUITE_P(Table, BacklightRawValue,
     testing::Values(RawValueCase { 5, "255", "128", "" }, RawValueCase { 0, "255", "1", "" },
-                    RawValueCase { 10, "255", "255", "" }, RawValueCase { 7, "100\n", "70", "" },
-                    RawValueCase { 0, "2", "1", "" }, RawValueCase { 10, "2", "2", "" },
-                    RawValueCase { 5, "2147483647", "1073741824", "" },
-                    RawValueCase { 10, "2147483647", "2147483647", "" },
-                    RawValueCase { 5, "1", untouched, "Invalid brightness setting\n" },
-                    RawValueCase { 10, "0", untouched, "Invalid brightness setting\n" },
-                    RawValueCase { 5, "bright", untouched,
-                                   "Error reading max brightness setting\nInvalid brightness setting\n" },
-                    RawValueCase { 5, "", untouched,
-                                   "Error reading max brightness setting\nInvalid brightness setting\n" },
-                    RawValueCase { 11, "255", untouched, "Invalid brightness setting\n" },
-                    RawValueCase { -1, "255", untouched, "Invalid brightness setting\n" }));
+        RawValueCase { 10, "255", "255", "" }, RawValueCase { 7, "100\n", "70", "" },
+        RawValueCase { 0, "2", "1", "" }, RawValueCase { 10, "2", "2", "" },
+        RawValueCase { 5, "2147483647", "1073741824", "" },
+        RawValueCase { 10, "2147483647", "2147483647", "" },
+        RawValueCase { 5, "1", untouched, "Invalid brightness setting\n" },
+        RawValueCase { 10, "0", untouched, "Invalid brightness setting\n" },
+        RawValueCase { 5, "bright", untouched,
+            "Error reading max brightness setting\nInvalid brightness setting\n" },
+        RawValueCase { 5, "", untouched,
+            "Error reading max brightness setting\nInvalid brightness setting\n" },
+        RawValueCase { 11, "255", untouched, "Invalid brightness setting\n" },
+        RawValueCase { -1, "255", untouched, "Invalid brightness setting\n" }));
 
 TEST_F(BacklightTest, EveryPresentDeviceGetsTheSettingScaledToItsOwnMaximum)
 {
@@ -182,8 +188,8 @@ void PrintTo(const ModeFileCase& c, std::ostream* os)
     *os << (c.content != nullptr ? "\"" + std::string(c.content) + "\"" : std::string("no file"));
 }
 
-class BacklightModeFile : public BacklightTest, public testing::WithParamInterface<ModeFileCase> {
-};
+class BacklightModeFile : public BacklightTest,
+                          public testing::WithParamInterface<ModeFileCase> { };
 
 TEST_P(BacklightModeFile, ReadsAsAutomaticUnlessDayOrNight)
 {
@@ -195,11 +201,9 @@ TEST_P(BacklightModeFile, ReadsAsAutomaticUnlessDayOrNight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BacklightModeFile,
-                         testing::Values(ModeFileCase { "7", 0 }, ModeFileCase { "-1", 0 },
-                                         ModeFileCase { "3", 0 }, ModeFileCase { "night", 0 },
-                                         ModeFileCase { "", 0 }, ModeFileCase { nullptr, 0 },
-                                         ModeFileCase { "0", 0 }, ModeFileCase { "1", 1 },
-                                         ModeFileCase { "2\n", 2 }));
+    testing::Values(ModeFileCase { "7", 0 }, ModeFileCase { "-1", 0 }, ModeFileCase { "3", 0 },
+        ModeFileCase { "night", 0 }, ModeFileCase { "", 0 }, ModeFileCase { nullptr, 0 },
+        ModeFileCase { "0", 0 }, ModeFileCase { "1", 1 }, ModeFileCase { "2\n", 2 }));
 
 struct LightFlagCase {
     const char* content; // nullptr: no file
@@ -211,8 +215,8 @@ void PrintTo(const LightFlagCase& c, std::ostream* os)
     *os << (c.content != nullptr ? "\"" + std::string(c.content) + "\"" : std::string("no file"));
 }
 
-class BacklightLightFlag : public BacklightTest, public testing::WithParamInterface<LightFlagCase> {
-};
+class BacklightLightFlag : public BacklightTest,
+                           public testing::WithParamInterface<LightFlagCase> { };
 
 TEST_P(BacklightLightFlag, MeansNightOnlyForANonZeroNumber)
 {
@@ -225,18 +229,13 @@ TEST_P(BacklightLightFlag, MeansNightOnlyForANonZeroNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BacklightLightFlag,
-                         testing::Values(LightFlagCase { "0\n", false }, LightFlagCase { "1", true },
-                                         LightFlagCase { nullptr, false }, LightFlagCase { "", false },
-                                         LightFlagCase { "5\n", true }, LightFlagCase { " 1", true },
-                                         LightFlagCase { "on", false },
-                                         // Only the first ten bytes count.
-                                         LightFlagCase { "0000000001", true },
-                                         LightFlagCase { "00000000001", false }));
+    testing::Values(LightFlagCase { "0\n", false }, LightFlagCase { "1", true },
+        LightFlagCase { nullptr, false }, LightFlagCase { "", false },
+        LightFlagCase { "5\n", true }, LightFlagCase { " 1", true }, LightFlagCase { "on", false },
+        // Only the first ten bytes count.
+        LightFlagCase { "0000000001", true }, LightFlagCase { "00000000001", false }));
 
-TEST_F(BacklightTest, LightFlagWithoutAPathIsDay)
-{
-    EXPECT_EQ(rizeReadBacklight(nullptr), 0);
-}
+TEST_F(BacklightTest, LightFlagWithoutAPathIsDay) { EXPECT_EQ(rizeReadBacklight(nullptr), 0); }
 
 TEST_F(BacklightTest, ValueFilesDefaultWhenMissingAndHoldPlainDecimals)
 {
@@ -325,7 +324,8 @@ TEST_F(BacklightTest, SettingTheModeStoresItAppliesItAndRedrawsTheIcons)
         const char* raw;
         ScreenIcons icons;
     };
-    const Step steps[] = { { 1, "178", dayFixed }, { 2, "51", nightFixed }, { 0, "51", nightByLights } };
+    const Step steps[]
+        = { { 1, "178", dayFixed }, { 2, "51", nightFixed }, { 0, "51", nightByLights } };
     for (const Step& step : steps) {
         SCOPED_TRACE("mode " + std::to_string(step.mode));
         ScreenSetMode(step.mode, true);
@@ -348,14 +348,17 @@ TEST_F(BacklightTest, PollAppliesAtStartAndFollowsTheLightsWithinOneSecond)
     ASSERT_EQ(brightnessOf("backlight_isb"), untouched);
 
     // The first poll applies even though the lights did not change.
-    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return brightnessOf("backlight_isb") == "178"; }, 2000));
+    ASSERT_TRUE(testing_harness::runMainLoopUntil(
+        [&] { return brightnessOf("backlight_isb") == "178"; }, 2000));
     ASSERT_EQ(iconUpdates.size(), 1u);
     EXPECT_EQ(iconUpdates.back(), dayByLights);
 
     sandbox.writeFile(lightFlag, "1\n");
     const auto switched = std::chrono::steady_clock::now();
-    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return brightnessOf("backlight_isb") == "51"; }, 2000));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - switched);
+    ASSERT_TRUE(testing_harness::runMainLoopUntil(
+        [&] { return brightnessOf("backlight_isb") == "51"; }, 2000));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - switched);
     EXPECT_LE(took.count(), 1150) << "the poll runs every second";
 
     EXPECT_EQ(stored("backlight"), "2");
@@ -367,7 +370,10 @@ TEST_F(BacklightTest, PollAppliesAtStartAndFollowsTheLightsWithinOneSecond)
 // Watches directories for anything written, created or removed in them.
 class WriteWatch {
 public:
-    WriteWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    WriteWatch()
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
     ~WriteWatch() { close(fd_); }
     WriteWatch(const WriteWatch&) = delete;
     WriteWatch& operator=(const WriteWatch&) = delete;
@@ -375,7 +381,7 @@ public:
     bool add(const std::string& dir)
     {
         return inotify_add_watch(fd_, dir.c_str(),
-                                 IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_ATTRIB)
+                   IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_ATTRIB)
             >= 0;
     }
 
@@ -384,7 +390,8 @@ public:
         alignas(inotify_event) char buffer[4096];
         int events = 0;
         for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
-            for (char* p = buffer; p < buffer + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            for (char* p = buffer; p < buffer + got;
+                 p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
                 ++events;
         return events;
     }

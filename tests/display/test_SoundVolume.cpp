@@ -25,8 +25,8 @@ public:
     void SetUp() override { TestSoundCard::useTestConfiguration(); }
 };
 
-const testing::Environment* const testCardConfiguration =
-    testing::AddGlobalTestEnvironment(new TestCardConfiguration);
+const testing::Environment* const testCardConfiguration
+    = testing::AddGlobalTestEnvironment(new TestCardConfiguration);
 
 class SoundVolumeTest : public testing::Test {
 protected:
@@ -61,17 +61,14 @@ TEST_F(SoundVolumeTest, WithoutSavedValuesTakesTheVolumesFromTheMixer)
 
 struct PlaybackCase {
     int value;
-    const char* mixer;   // what the card's "PCM Playback Volume" receives
+    const char* mixer; // what the card's "PCM Playback Volume" receives
     const char* enabled; // ... and its "PCM Playback Switch"
 };
 
-void PrintTo(const PlaybackCase& c, std::ostream* os)
-{
-    *os << "speaker " << c.value;
-}
+void PrintTo(const PlaybackCase& c, std::ostream* os) { *os << "speaker " << c.value; }
 
-class SoundPlaybackMapping : public SoundVolumeTest, public testing::WithParamInterface<PlaybackCase> {
-};
+class SoundPlaybackMapping : public SoundVolumeTest,
+                             public testing::WithParamInterface<PlaybackCase> { };
 
 TEST_P(SoundPlaybackMapping, ReachesTheMixerStretchedAndTheFileAsSet)
 {
@@ -91,17 +88,17 @@ TEST_P(SoundPlaybackMapping, ReachesTheMixerStretchedAndTheFileAsSet)
     EXPECT_FALSE(sandbox.exists(captureFile));
     EXPECT_EQ(SoundGetState()->playback, c.value);
     const std::string unmuted = std::string(c.enabled) == "1,1" ? "1" : "0";
-    EXPECT_EQ(out, "unmuted left: " + unmuted + " unmuted right: " + unmuted
-                  + "\nsudo alsactl store; returned: 0\nsync; returned: 0\n");
+    EXPECT_EQ(out,
+        "unmuted left: " + unmuted + " unmuted right: " + unmuted
+            + "\nsudo alsactl store; returned: 0\nsync; returned: 0\n");
     EXPECT_EQ(storeCalls(), std::vector<std::string> { "alsactl store" });
     EXPECT_EQ(sandbox.stubCalls("sync").size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SoundPlaybackMapping,
-                         testing::Values(PlaybackCase { 5, "43,43", "1,1" }, PlaybackCase { 50, "70,70", "1,1" },
-                                         PlaybackCase { 99, "99,99", "1,1" }, PlaybackCase { 0, "0,0", "0,0" },
-                                         PlaybackCase { 100, "100,100", "1,1" },
-                                         PlaybackCase { 1, "40,40", "1,1" }));
+    testing::Values(PlaybackCase { 5, "43,43", "1,1" }, PlaybackCase { 50, "70,70", "1,1" },
+        PlaybackCase { 99, "99,99", "1,1" }, PlaybackCase { 0, "0,0", "0,0" },
+        PlaybackCase { 100, "100,100", "1,1" }, PlaybackCase { 1, "40,40", "1,1" }));
 
 TEST_F(SoundVolumeTest, CaptureVolumeIsAppliedUnmappedAndStoredAlone)
 {
@@ -127,10 +124,10 @@ TEST_F(SoundVolumeTest, CaptureVolumeIsAppliedUnmappedAndStoredAlone)
 TEST_F(SoundVolumeTest, VolumesArePercentagesOfTheElementsOwnRange)
 {
     TestSoundCard card(sandbox,
-                       "PCM Playback Volume;int;2;0;200;0,0\n"
-                       "PCM Playback Switch;bool;2;0;1;0,0\n"
-                       "Capture Volume;int;2;0;200;0,0\n"
-                       "Capture Switch;bool;2;0;1;0,0\n");
+        "PCM Playback Volume;int;2;0;200;0,0\n"
+        "PCM Playback Switch;bool;2;0;1;0,0\n"
+        "Capture Volume;int;2;0;200;0,0\n"
+        "Capture Switch;bool;2;0;1;0,0\n");
     SoundConfigInit();
     ASSERT_NE(SoundGetState(), nullptr);
 
@@ -164,13 +161,9 @@ struct DisabledCase {
     const char* controls; // nullptr: no sound card at all
 };
 
-void PrintTo(const DisabledCase& c, std::ostream* os)
-{
-    *os << c.why;
-}
+void PrintTo(const DisabledCase& c, std::ostream* os) { *os << c.why; }
 
-class SoundDisabled : public SoundVolumeTest, public testing::WithParamInterface<DisabledCase> {
-};
+class SoundDisabled : public SoundVolumeTest, public testing::WithParamInterface<DisabledCase> { };
 
 TEST_P(SoundDisabled, SaysSoOnceAndIgnoresEveryChange)
 {
@@ -201,9 +194,9 @@ TEST_P(SoundDisabled, SaysSoOnceAndIgnoresEveryChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SoundDisabled,
-                         testing::Values(DisabledCase { "no Capture element", TestSoundCard::noCapture },
-                                         DisabledCase { "empty capture range", TestSoundCard::emptyCapture },
-                                         DisabledCase { "no sound card", nullptr }));
+    testing::Values(DisabledCase { "no Capture element", TestSoundCard::noCapture },
+        DisabledCase { "empty capture range", TestSoundCard::emptyCapture },
+        DisabledCase { "no sound card", nullptr }));
 
 TEST_F(SoundVolumeTest, CardWithoutPcmKeepsTheLineInWorking)
 {
@@ -240,8 +233,9 @@ TEST_F(SoundVolumeTest, SavedValuesAreAppliedAtStartCaptureFirst)
         if (line.find("Volume=") != std::string::npos)
             volumeWrites.push_back(line);
     // alsa-lib writes one channel at a time.
-    EXPECT_EQ(volumeWrites, (std::vector<std::string> { "Capture Volume=35,25", "Capture Volume=35,35",
-                                                        "PCM Playback Volume=70,40", "PCM Playback Volume=70,70" }));
+    EXPECT_EQ(volumeWrites,
+        (std::vector<std::string> { "Capture Volume=35,25", "Capture Volume=35,35",
+            "PCM Playback Volume=70,40", "PCM Playback Volume=70,70" }));
     EXPECT_EQ(sandbox.readFile(captureFile), "35");
 }
 
@@ -274,10 +268,13 @@ TEST_F(SoundVolumeTest, MixerStateIsStoredAfterTheNewVolumeIsSetAndStatusesArePr
     EXPECT_EQ(storeCalls(), std::vector<std::string> { "alsactl store" });
     EXPECT_EQ(sandbox.stubCalls("sync"), std::vector<std::string> { "" });
     std::ifstream saved(snapshot);
-    const std::string stateAtStore((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-    EXPECT_NE(stateAtStore.find("PCM Playback Volume=70,70\nPCM Playback Switch=1,1\n"), std::string::npos)
+    const std::string stateAtStore(
+        (std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(stateAtStore.find("PCM Playback Volume=70,70\nPCM Playback Switch=1,1\n"),
+        std::string::npos)
         << stateAtStore;
-    EXPECT_NE(out.find("sudo alsactl store; returned: 3\nsync; returned: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("sudo alsactl store; returned: 3\nsync; returned: 1\n"), std::string::npos)
+        << out;
     // A failed store changes nothing else.
     EXPECT_EQ(sandbox.readFile(playbackFile), "50");
 }
