@@ -95,7 +95,7 @@ bool syncParentDirectory(const std::string& path)
 bool makeParentDirectories(const std::string& path)
 {
     const std::string parent = parentOf(path);
-    struct stat info {};
+    struct stat info { };
     if (::stat(parent.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
     if (parent == path || !makeParentDirectories(parent))

@@ -44,10 +44,7 @@ const std::map<std::string, int>& valueMap()
     return codes;
 }
 
-std::string utPath(int ut, int key)
-{
-    return std::string(utGroups[ut]) + "." + utKeys[key];
-}
+std::string utPath(int ut, int key) { return std::string(utGroups[ut]) + "." + utKeys[key]; }
 
 // Makes `name` a text setting inside `group`, replacing a setting of another
 // type: the VT application reads every value as text.
@@ -213,7 +210,7 @@ int VtConfig::save()
     if (!written) {
         // Only a regular file can be a torn write of ours; a directory or
         // whatever else sits under that name is not ours to remove.
-        struct stat info {};
+        struct stat info { };
         if (::lstat(temporaryPath.c_str(), &info) == 0 && S_ISREG(info.st_mode))
             ::unlink(temporaryPath.c_str());
         std::fputs("I/O error while writing config file.\n", stderr);
@@ -222,7 +219,7 @@ int VtConfig::save()
 
     // Without a settings file the backup is the only complete version left;
     // deleting it before the rename below fails would lose it.
-    struct stat info {};
+    struct stat info { };
     if (::lstat(configPath.c_str(), &info) != 0) {
         std::fputs("Error renaming to backup file.\n", stderr);
         return SaveRenameFailed;
@@ -271,10 +268,7 @@ int VtConfig::stringToInt(const std::string& text)
     return stringToInt(copy);
 }
 
-std::string VtConfig::timeFormatString(int code)
-{
-    return code == 1 ? "12" : "24";
-}
+std::string VtConfig::timeFormatString(int code) { return code == 1 ? "12" : "24"; }
 
 std::string VtConfig::dateFormatString(int code)
 {
@@ -285,10 +279,7 @@ std::string VtConfig::dateFormatString(int code)
     return dateFormats[code];
 }
 
-std::string VtConfig::decPointString(int code)
-{
-    return code == 0 ? "," : ".";
-}
+std::string VtConfig::decPointString(int code) { return code == 0 ? "," : "."; }
 
 std::string VtConfig::unitString(int code)
 {

@@ -90,10 +90,7 @@ bool ForkedChild::waitForOutput(const std::string& text, int timeoutMs)
     return false;
 }
 
-void ForkedChild::kill() const
-{
-    ::kill(pid_, SIGKILL);
-}
+void ForkedChild::kill() const { ::kill(pid_, SIGKILL); }
 
 int ForkedChild::wait(int timeoutMs)
 {

@@ -37,28 +37,16 @@ StoreSandbox::~StoreSandbox()
         unsetenv("HOME");
 }
 
-std::string StoreSandbox::configFile() const
-{
-    return root.path(home_ + "/.vqel/vt.config");
-}
+std::string StoreSandbox::configFile() const { return root.path(home_ + "/.vqel/vt.config"); }
 
-std::string StoreSandbox::backupFile() const
-{
-    return configFile() + ".backup";
-}
+std::string StoreSandbox::backupFile() const { return configFile() + ".backup"; }
 
-std::string StoreSandbox::temporaryFile() const
-{
-    return configFile() + ".tmp";
-}
+std::string StoreSandbox::temporaryFile() const { return configFile() + ".tmp"; }
 
-std::string StoreSandbox::defaultFile() const
-{
-    return root.path(home_ + "/vtconfig_default");
-}
+std::string StoreSandbox::defaultFile() const { return root.path(home_ + "/vtconfig_default"); }
 
-std::string settingsText(const std::string& language, const std::string& address,
-                         const std::string& omit)
+std::string settingsText(
+    const std::string& language, const std::string& address, const std::string& omit)
 {
     const std::pair<const char*, std::string> general[] = {
         { "Language", language },
@@ -75,10 +63,10 @@ std::string settingsText(const std::string& language, const std::string& address
         { "UnitSyst", "Imperial" },
         { "AuxMode", "Learning" },
     };
-    const std::pair<const char*, std::string> ut1[] = {
-        { "VTAddr", address }, { "VTFuncInst", "0" }, { "SendTime", "true" } };
-    const std::pair<const char*, std::string> ut2[] = {
-        { "VTAddr", "39" }, { "VTFuncInst", "1" }, { "SendTime", "false" } };
+    const std::pair<const char*, std::string> ut1[]
+        = { { "VTAddr", address }, { "VTFuncInst", "0" }, { "SendTime", "true" } };
+    const std::pair<const char*, std::string> ut2[]
+        = { { "VTAddr", "39" }, { "VTFuncInst", "1" }, { "SendTime", "false" } };
 
     std::ostringstream text;
     for (const auto& [key, value] : general) {
@@ -123,7 +111,7 @@ void writeBytes(const std::string& realPath, const std::string& content)
 
 bool fileExists(const std::string& realPath)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(realPath.c_str(), &info) == 0;
 }
 

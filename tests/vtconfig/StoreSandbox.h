@@ -36,7 +36,7 @@ private:
 // ut1 "VTAddr" is `address`, every checked setting present except `omit`
 // ("UnitSyst", "ut2.SendTime", ...).
 std::string settingsText(const std::string& language, const std::string& address = "38",
-                         const std::string& omit = std::string());
+    const std::string& omit = std::string());
 
 // The factory default file kept beside the tests.
 std::string canonicalDefault();

@@ -45,13 +45,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, StringToInt,
         TextCase { "US", 2, false }, TextCase { "Imperial\r\n", 1, false },
         TextCase { "US\n\n", 2, false }, TextCase { ",", 0, false }, TextCase { ".", 1, false },
         // Known texts win over numbers.
-        TextCase { "24", 0, false }, TextCase { "12", 1, false },
-        TextCase { "DDMMYYYY", 0, false }, TextCase { "DDYYYYMM", 1, false },
-        TextCase { "MMYYYYDD", 2, false }, TextCase { "MMDDYYYY", 3, false },
-        TextCase { "YYYYMMDD", 4, false }, TextCase { "YYYYDDMM", 5, false },
-        TextCase { "Disabled", 0, false }, TextCase { "Enabled", 1, false },
-        TextCase { "Learning", 2, false }, TextCase { "7", 7, false },
-        TextCase { "38\n", 38, false }, TextCase { "-3", -3, false },
+        TextCase { "24", 0, false }, TextCase { "12", 1, false }, TextCase { "DDMMYYYY", 0, false },
+        TextCase { "DDYYYYMM", 1, false }, TextCase { "MMYYYYDD", 2, false },
+        TextCase { "MMDDYYYY", 3, false }, TextCase { "YYYYMMDD", 4, false },
+        TextCase { "YYYYDDMM", 5, false }, TextCase { "Disabled", 0, false },
+        TextCase { "Enabled", 1, false }, TextCase { "Learning", 2, false },
+        TextCase { "7", 7, false }, TextCase { "38\n", 38, false }, TextCase { "-3", -3, false },
         TextCase { "13abc", 13, false }, TextCase { "metric", 0, true },
         TextCase { "abc", 0, true }, TextCase { "", 0, true }, TextCase { "\r\n", 0, true },
         TextCase { "99999999999", 0, true }, TextCase { "Imperial ", 0, true }),
@@ -59,13 +58,26 @@ INSTANTIATE_TEST_SUITE_P(Texts, StringToInt,
         std::string name;
         for (const char* c = info.param.text; *c != '\0'; ++c) {
             switch (*c) {
-            case '\r': name += "CR"; break;
-            case '\n': name += "LF"; break;
-            case ',': name += "Comma"; break;
-            case '.': name += "Dot"; break;
-            case '-': name += "Minus"; break;
-            case ' ': name += "Space"; break;
-            default: name += *c;
+            case '\r':
+                name += "CR";
+                break;
+            case '\n':
+                name += "LF";
+                break;
+            case ',':
+                name += "Comma";
+                break;
+            case '.':
+                name += "Dot";
+                break;
+            case '-':
+                name += "Minus";
+                break;
+            case ' ':
+                name += "Space";
+                break;
+            default:
+                name += *c;
             }
         }
         return name.empty() ? std::string("Empty") : name;

@@ -18,12 +18,12 @@ namespace {
 enum class FileState {
     Good,
     Missing,
-    Torn,          // a write cut off half way
-    LacksRootKey,  // "UnitSyst" missing
-    LacksUt0Key,   // ut1 "VTAddr" missing
-    LacksUt1Key,   // ut2 "SendTime" missing
-    LacksAuxMode,  // only the unchecked "AuxMode" missing
-    ValueNotText,  // "DistUnit" written as a number
+    Torn, // a write cut off half way
+    LacksRootKey, // "UnitSyst" missing
+    LacksUt0Key, // ut1 "VTAddr" missing
+    LacksUt1Key, // ut2 "SendTime" missing
+    LacksAuxMode, // only the unchecked "AuxMode" missing
+    ValueNotText, // "DistUnit" written as a number
 };
 
 enum class Source { Config, Backup, Default, None };
@@ -38,10 +38,7 @@ struct RecoveryCase {
     std::string err;
 };
 
-std::ostream& operator<<(std::ostream& stream, const RecoveryCase& c)
-{
-    return stream << c.name;
-}
+std::ostream& operator<<(std::ostream& stream, const RecoveryCase& c) { return stream << c.name; }
 
 // Which file holds which values, so a test sees where the settings came from.
 struct Identity {
@@ -54,7 +51,8 @@ constexpr Identity defaultIdentity { "en", "38" }; // the canonical default file
 
 std::optional<std::string> contentFor(FileState state, const Identity& who, bool isDefault)
 {
-    const std::string good = isDefault ? canonicalDefault() : settingsText(who.language, who.address);
+    const std::string good
+        = isDefault ? canonicalDefault() : settingsText(who.language, who.address);
     switch (state) {
     case FileState::Good:
         return good;
@@ -170,7 +168,8 @@ TEST_P(Recovery, LoadsFirstUsableFileAndRepairsTheOthers)
         EXPECT_NE(store->getGeneral(index), "") << VTCONF::generalKeys[index];
     for (int ut = 0; ut < VTCONF::utCount; ++ut) {
         for (int key = 0; key < VTCONF::utKeyCount; ++key)
-            EXPECT_NE(store->getUtSetting(ut, key), "") << VTCONF::utGroups[ut] << "." << VTCONF::utKeys[key];
+            EXPECT_NE(store->getUtSetting(ut, key), "")
+                << VTCONF::utGroups[ut] << "." << VTCONF::utKeys[key];
     }
     EXPECT_FALSE(fileExists(sandbox.temporaryFile()));
 
@@ -195,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Recovery,
             "Config parse error", rootMissing + useBackup },
         RecoveryCase { "SettingsFileLacksRootKey", S::LacksRootKey, S::Good, S::Good,
             Source::Backup, "", rootMissing + useBackup },
-        RecoveryCase { "SettingsFileLacksUt0Key", S::LacksUt0Key, S::Good, S::Good,
-            Source::Backup, "", ut0Missing + useBackup },
+        RecoveryCase { "SettingsFileLacksUt0Key", S::LacksUt0Key, S::Good, S::Good, Source::Backup,
+            "", ut0Missing + useBackup },
         RecoveryCase { "SettingsFileLacksUt1Key", S::LacksUt1Key, S::Good, S::Missing,
             Source::Backup, "", ut1Missing + useBackup },
         RecoveryCase { "SettingsFileValueNotText", S::ValueNotText, S::Good, S::Good,

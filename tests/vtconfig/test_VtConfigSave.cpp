@@ -256,14 +256,14 @@ bool fullFileSystem(const StoreSandbox& sandbox, std::string& reason)
     std::FILE* filler = std::fopen((directory + "/filler").c_str(), "w");
     const std::string block(4096, 'f');
     while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()
-           && std::fflush(filler) == 0) { }
+        && std::fflush(filler) == 0) { }
     std::fclose(filler);
     return true;
 }
 
 std::string kindOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return "absent";
     return S_ISDIR(info.st_mode) ? "directory" : "file";
@@ -314,11 +314,14 @@ TEST_P(WriteFailure, ReportsErrorAndLeavesFilesIntact)
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, WriteFailure,
-    testing::Values(WriteFailureCase { "TemporaryNameIsDirectory", temporaryNameTaken, "directory" },
+    testing::Values(
+        WriteFailureCase { "TemporaryNameIsDirectory", temporaryNameTaken, "directory" },
         WriteFailureCase { "ReadOnlyDirectory", readOnlyDirectory, "absent" },
         WriteFailureCase { "FileSizeLimit", fileSizeLimit, "absent" },
         WriteFailureCase { "FullFileSystem", fullFileSystem, "absent" }),
-    [](const testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<WriteFailureCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Versions written by the saver below: every version changes two settings
 // and carries a long value, so a torn write cannot pass for a version.
