@@ -13,7 +13,7 @@ void drawableSize(GdkDrawable* drawable, int& width, int& height)
 }
 
 void drawPixmapClipped(GdkDrawable* target, GdkPixmap* pixmap, GdkBitmap* mask, int destX,
-                       int destY, const GdkRectangle& clip)
+    int destY, const GdkRectangle& clip)
 {
     if (target == nullptr || pixmap == nullptr)
         return;
@@ -36,8 +36,8 @@ void drawPixmapClipped(GdkDrawable* target, GdkPixmap* pixmap, GdkBitmap* mask, 
         gdk_gc_set_clip_mask(gc, mask);
         gdk_gc_set_clip_origin(gc, destX, destY);
     }
-    gdk_draw_drawable(target, gc, pixmap, left - destX, top - destY, left, top, right - left,
-                      bottom - top);
+    gdk_draw_drawable(
+        target, gc, pixmap, left - destX, top - destY, left, top, right - left, bottom - top);
     g_object_unref(gc);
 }
 
@@ -46,8 +46,8 @@ void fillRectangle(GdkDrawable* target, int rgb, int x, int y, int width, int he
     if (target == nullptr || width <= 0 || height <= 0)
         return;
     cairo_t* cr = gdk_cairo_create(target);
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
-                         (rgb & 0xff) / 255.0);
+    cairo_set_source_rgb(
+        cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0);
     cairo_rectangle(cr, x, y, width, height);
     cairo_fill(cr);
     cairo_destroy(cr);

@@ -16,7 +16,7 @@ void drawableSize(GdkDrawable* drawable, int& width, int& height);
 // only where the mask is set. Parts outside the image or the clip are left
 // alone.
 void drawPixmapClipped(GdkDrawable* target, GdkPixmap* pixmap, GdkBitmap* mask, int destX,
-                       int destY, const GdkRectangle& clip);
+    int destY, const GdkRectangle& clip);
 
 // Fills a rectangle of target with the colour 0xRRGGBB.
 void fillRectangle(GdkDrawable* target, int rgb, int x, int y, int width, int height);

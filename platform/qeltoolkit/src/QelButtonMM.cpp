@@ -14,9 +14,6 @@ QelButtonMM::QelButtonMM(QelGeneralMM* context, int size)
 
 QelButtonMM::~QelButtonMM() = default;
 
-void QelButtonMM::emit_clicked()
-{
-    clicked_.emit(this);
-}
+void QelButtonMM::emit_clicked() { clicked_.emit(this); }
 
 } // namespace QelK

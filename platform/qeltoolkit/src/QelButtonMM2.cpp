@@ -14,9 +14,6 @@ QelButtonMM2::QelButtonMM2(QelGeneralMM* context, int size)
 
 QelButtonMM2::~QelButtonMM2() = default;
 
-void QelButtonMM2::emit_clicked()
-{
-    clicked_.emit(this);
-}
+void QelButtonMM2::emit_clicked() { clicked_.emit(this); }
 
 } // namespace QelK

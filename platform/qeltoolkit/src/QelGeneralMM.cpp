@@ -13,10 +13,7 @@
 namespace QelK {
 namespace {
 
-GtkWidget* native(Gtk::Widget* widget)
-{
-    return widget != nullptr ? widget->gobj() : nullptr;
-}
+GtkWidget* native(Gtk::Widget* widget) { return widget != nullptr ? widget->gobj() : nullptr; }
 
 } // namespace
 
@@ -59,14 +56,14 @@ GdkPixmap* QelGeneralMM::create_pixmap(const std::string& path, GdkBitmap** mask
     return found->second.pixmap;
 }
 
-bool QelGeneralMM::createBuffer(Gtk::Widget* widget, GdkEventConfigure* event,
-                                GdkPixmap** buffer, int fillColor)
+bool QelGeneralMM::createBuffer(
+    Gtk::Widget* widget, GdkEventConfigure* event, GdkPixmap** buffer, int fillColor)
 {
     return createBuffer(native(widget), event, buffer, fillColor);
 }
 
-bool QelGeneralMM::createBuffer(GtkWidget* widget, GdkEventConfigure* event, GdkPixmap** buffer,
-                                int fillColor)
+bool QelGeneralMM::createBuffer(
+    GtkWidget* widget, GdkEventConfigure* event, GdkPixmap** buffer, int fillColor)
 {
     if (widget == nullptr || buffer == nullptr)
         return false;
@@ -98,27 +95,26 @@ bool QelGeneralMM::createBuffer(GtkWidget* widget, GdkEventConfigure* event, Gdk
     return true;
 }
 
-bool QelGeneralMM::draw_pixmap_on_buffer(Gtk::Widget* widget, GdkPixmap* buffer,
-                                         GdkPixmap* pixmap, int x, int y, int width, int height)
+bool QelGeneralMM::draw_pixmap_on_buffer(
+    Gtk::Widget* widget, GdkPixmap* buffer, GdkPixmap* pixmap, int x, int y, int width, int height)
 {
     return draw_pixmap_on_buffer(native(widget), buffer, pixmap, nullptr, x, y, width, height);
 }
 
-bool QelGeneralMM::draw_pixmap_on_buffer(Gtk::Widget* widget, GdkPixmap* buffer,
-                                         GdkPixmap* pixmap, GdkBitmap* mask, int x, int y,
-                                         int width, int height)
+bool QelGeneralMM::draw_pixmap_on_buffer(Gtk::Widget* widget, GdkPixmap* buffer, GdkPixmap* pixmap,
+    GdkBitmap* mask, int x, int y, int width, int height)
 {
     return draw_pixmap_on_buffer(native(widget), buffer, pixmap, mask, x, y, width, height);
 }
 
-bool QelGeneralMM::draw_pixmap_on_buffer(GtkWidget* widget, GdkPixmap* buffer, GdkPixmap* pixmap,
-                                         int x, int y, int width, int height)
+bool QelGeneralMM::draw_pixmap_on_buffer(
+    GtkWidget* widget, GdkPixmap* buffer, GdkPixmap* pixmap, int x, int y, int width, int height)
 {
     return draw_pixmap_on_buffer(widget, buffer, pixmap, nullptr, x, y, width, height);
 }
 
 bool QelGeneralMM::draw_pixmap_on_buffer(GtkWidget*, GdkPixmap* buffer, GdkPixmap* pixmap,
-                                         GdkBitmap* mask, int x, int y, int width, int height)
+    GdkBitmap* mask, int x, int y, int width, int height)
 {
     if (buffer == nullptr || pixmap == nullptr)
         return false;

@@ -19,8 +19,8 @@ constexpr int DefaultFontSize = 16;
 
 } // namespace
 
-QelMessageBoxMM::QelMessageBoxMM(QelGeneralMM* general, Gtk::Window* parent, int mode, int width,
-                                 int height)
+QelMessageBoxMM::QelMessageBoxMM(
+    QelGeneralMM* general, Gtk::Window* parent, int mode, int width, int height)
     : QelWindowMM(general, width > 0 ? width : DefaultWidth, height > 0 ? height : DefaultHeight)
     , mode_(mode == MODE_INFORMATION ? MODE_INFORMATION : MODE_QUESTION)
     , crossGlyph_(std::make_unique<GlyphPixmap>(GlyphPixmap::Shape::Cross, GlyphSize))
@@ -65,8 +65,8 @@ QelMessageBoxMM::~QelMessageBoxMM() = default;
 void QelMessageBoxMM::set_label(const std::string& text, int size)
 {
     fontSize_ = size > 0 ? size : DefaultFontSize;
-    label_.modify_font(Pango::FontDescription("VQel Mono 3x4,DejaVu Sans,Sans Bold "
-                                              + std::to_string(fontSize_)));
+    label_.modify_font(
+        Pango::FontDescription("VQel Mono 3x4,DejaVu Sans,Sans Bold " + std::to_string(fontSize_)));
     label_.set_text(text);
     image_.clear();
     image_.hide();
@@ -74,7 +74,7 @@ void QelMessageBoxMM::set_label(const std::string& text, int size)
 }
 
 void QelMessageBoxMM::set_label_and_image(const std::string& text, const std::string& imagePath,
-                                          int imageWidth, int imageHeight, int size)
+    int imageWidth, int imageHeight, int size)
 {
     set_label(text, size);
     GdkBitmap* mask = nullptr;
@@ -152,8 +152,8 @@ bool QelMessageBoxMM::on_expose_event(GdkEventExpose* event)
     cairo_t* cr = gdk_cairo_create(window);
     cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
     cairo_set_line_width(cr, FrameWidth);
-    cairo_rectangle(cr, FrameWidth / 2.0, FrameWidth / 2.0, getWidth() - FrameWidth,
-                    getHeight() - FrameWidth);
+    cairo_rectangle(
+        cr, FrameWidth / 2.0, FrameWidth / 2.0, getWidth() - FrameWidth, getHeight() - FrameWidth);
     cairo_stroke(cr);
     cairo_destroy(cr);
     return handled;

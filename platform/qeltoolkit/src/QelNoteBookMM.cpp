@@ -33,8 +33,7 @@ void setColour(cairo_t* cr, const Rgb& colour)
 } // namespace
 
 QelNoteBookMM::QelNoteBookMM(QelGeneralMM* general, GtkWidget** pages, const char** icons,
-                             GdkDrawable** tabDrawables, int count, int visible, int width,
-                             int height)
+    GdkDrawable** tabDrawables, int count, int visible, int width, int height)
     : general_(general)
     , visible_(std::max(visible, 1))
     , pageAreaWidth_(std::max(width - WidthReserve - TabSize, 0))
@@ -143,10 +142,7 @@ void QelNoteBookMM::show_all_vfunc()
     show();
 }
 
-int QelNoteBookMM::tabsPerColumnPage() const
-{
-    return has_scroll_tab() ? visible_ - 1 : visible_;
-}
+int QelNoteBookMM::tabsPerColumnPage() const { return has_scroll_tab() ? visible_ - 1 : visible_; }
 
 int QelNoteBookMM::columnPageCount() const
 {
@@ -234,7 +230,7 @@ bool QelNoteBookMM::onTabExpose(GdkEventExpose* event)
         } else {
             cairo_rectangle(cr, 0, 0, JoinLine, selectedSlot * TabSize);
             cairo_rectangle(cr, 0, (selectedSlot + 1) * TabSize, JoinLine,
-                            tabsBottom - (selectedSlot + 1) * TabSize);
+                tabsBottom - (selectedSlot + 1) * TabSize);
         }
         cairo_fill(cr);
     }
@@ -258,7 +254,7 @@ bool QelNoteBookMM::onTabExpose(GdkEventExpose* event)
         if (!gdk_rectangle_intersect(&iconBox, &event->area, &clip))
             continue;
         drawPixmapClipped(window, image, mask, (TabSize - width) / 2,
-                          slot * TabSize + (TabSize - height) / 2, clip);
+            slot * TabSize + (TabSize - height) / 2, clip);
     }
     cairo_surface_mark_dirty(cairo_get_target(cr));
     cairo_destroy(cr);
@@ -280,8 +276,8 @@ void QelNoteBookMM::drawTab(cairo_t* cr, int slot, int tab) const
         return;
     }
     setColour(cr, slot == pressedSlot_ ? PressedTabFace : TabFace);
-    cairo_rectangle(cr, JoinLine + TabGap, top + TabGap, TabSize - JoinLine - 2 * TabGap,
-                    TabSize - 2 * TabGap);
+    cairo_rectangle(
+        cr, JoinLine + TabGap, top + TabGap, TabSize - JoinLine - 2 * TabGap, TabSize - 2 * TabGap);
     cairo_fill(cr);
 }
 
@@ -289,8 +285,8 @@ void QelNoteBookMM::drawScrollTab(cairo_t* cr, int slot) const
 {
     const int top = slot * TabSize;
     setColour(cr, slot == pressedSlot_ ? PressedTabFace : ScrollFace);
-    cairo_rectangle(cr, JoinLine + TabGap, top + TabGap, TabSize - JoinLine - 2 * TabGap,
-                    TabSize - 2 * TabGap);
+    cairo_rectangle(
+        cr, JoinLine + TabGap, top + TabGap, TabSize - JoinLine - 2 * TabGap, TabSize - 2 * TabGap);
     cairo_fill(cr);
 
     // A chevron down while more tabs follow, up when the next tap returns
@@ -314,7 +310,7 @@ void QelNoteBookMM::drawScrollTab(cairo_t* cr, int slot) const
     const double firstDotX = centreX - dotGap * (pagesInColumn - 1) / 2.0;
     for (int i = 0; i < pagesInColumn; ++i) {
         cairo_arc(cr, firstDotX + i * dotGap, top + TabSize * 0.78, i == columnPage_ ? 5 : 3, 0,
-                  2 * G_PI);
+            2 * G_PI);
         if (i == columnPage_)
             setColour(cr, Amber);
         else

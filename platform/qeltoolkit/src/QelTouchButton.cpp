@@ -63,10 +63,8 @@ QelTouchButton::QelTouchButton(QelGeneralMM* context, int sizeCode, Face face)
     // Connected before any owner's handler, so the press state and the
     // click are kept whatever the owner's handlers return.
     signal_button_press_event().connect(sigc::mem_fun(*this, &QelTouchButton::onPress), false);
-    signal_button_release_event().connect(sigc::mem_fun(*this, &QelTouchButton::onRelease),
-                                          false);
-    signal_grab_broken_event().connect(sigc::mem_fun(*this, &QelTouchButton::onGrabBroken),
-                                       false);
+    signal_button_release_event().connect(sigc::mem_fun(*this, &QelTouchButton::onRelease), false);
+    signal_grab_broken_event().connect(sigc::mem_fun(*this, &QelTouchButton::onGrabBroken), false);
 }
 
 QelTouchButton::~QelTouchButton() = default;
@@ -101,10 +99,7 @@ void QelTouchButton::set_enabled(bool enabled)
     queue_draw();
 }
 
-bool QelTouchButton::get_enabled() const
-{
-    return is_sensitive();
-}
+bool QelTouchButton::get_enabled() const { return is_sensitive(); }
 
 void QelTouchButton::disable_border(int disable)
 {
@@ -129,7 +124,7 @@ void QelTouchButton::on_size_allocate(Gtk::Allocation& allocation)
     set_allocation(allocation);
     if (GdkWindow* window = gtk_widget_get_window(gobj()))
         gdk_window_move_resize(window, allocation.get_x(), allocation.get_y(),
-                               allocation.get_width(), allocation.get_height());
+            allocation.get_width(), allocation.get_height());
 }
 
 void QelTouchButton::on_realize()
@@ -148,9 +143,8 @@ void QelTouchButton::on_realize()
     attributes.colormap = gtk_widget_get_colormap(widget);
     attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK
         | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK;
-    GdkWindow* window
-        = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
-                         GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
+    GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
+        GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL | GDK_WA_COLORMAP);
     gtk_widget_set_window(widget, window);
     gdk_window_set_user_data(window, widget);
     widget->style = gtk_style_attach(widget->style, window);
@@ -232,10 +226,10 @@ bool QelTouchButton::on_expose_event(GdkEventExpose* event)
         cairo_set_source_rgba(cr, 0, 0, 0, DisabledDimming);
         if (face_ == Face::Rounded)
             roundedRectangle(cr, BorderWidth, BorderWidth, width - 2 * BorderWidth,
-                             height - 2 * BorderWidth, CornerRadius);
+                height - 2 * BorderWidth, CornerRadius);
         else
-            cairo_rectangle(cr, BorderWidth, BorderWidth, width - 2 * BorderWidth,
-                            height - 2 * BorderWidth);
+            cairo_rectangle(
+                cr, BorderWidth, BorderWidth, width - 2 * BorderWidth, height - 2 * BorderWidth);
         cairo_fill(cr);
     }
     cairo_destroy(cr);
@@ -245,7 +239,8 @@ bool QelTouchButton::on_expose_event(GdkEventExpose* event)
 void QelTouchButton::drawFace(cairo_t* cr, int width, int height) const
 {
     const bool enabled = is_sensitive();
-    const Rgb& faceColour = pressed_ ? PressedFace : (face_ == Face::Rounded ? RoundedFace : SquareFace);
+    const Rgb& faceColour
+        = pressed_ ? PressedFace : (face_ == Face::Rounded ? RoundedFace : SquareFace);
     const Rgb& borderColour = enabled ? Border : DisabledBorder;
 
     setColour(cr, Black);
@@ -280,8 +275,8 @@ void QelTouchButton::drawFace(cairo_t* cr, int width, int height) const
     cairo_fill(cr);
     setColour(cr, borderColour);
     cairo_set_line_width(cr, BorderWidth);
-    cairo_rectangle(cr, BorderWidth / 2.0, BorderWidth / 2.0, width - BorderWidth,
-                    height - BorderWidth);
+    cairo_rectangle(
+        cr, BorderWidth / 2.0, BorderWidth / 2.0, width - BorderWidth, height - BorderWidth);
     cairo_stroke(cr);
 }
 

@@ -33,8 +33,8 @@ XpmFixture::~XpmFixture()
     g_rmdir(directory_.c_str());
 }
 
-std::string XpmFixture::write(const std::string& name, int width, int height, unsigned rgb,
-                              int transparentFrame) const
+std::string XpmFixture::write(
+    const std::string& name, int width, int height, unsigned rgb, int transparentFrame) const
 {
     char colour[8];
     std::snprintf(colour, sizeof colour, "#%06X", rgb & 0xffffffu);

@@ -19,7 +19,7 @@ public:
     // Writes name.xpm: width x height pixels of rgb (0xRRGGBB), the outer
     // `transparentFrame` pixels on every side transparent. Returns the path.
     std::string write(const std::string& name, int width, int height, unsigned rgb,
-                      int transparentFrame = 0) const;
+        int transparentFrame = 0) const;
     // Writes a file with the given content (for broken images).
     std::string writeRaw(const std::string& name, const std::string& content) const;
 

@@ -106,7 +106,7 @@ TEST_P(QelGeneralMMUnloadable, GivesNullAndPrintsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, QelGeneralMMUnloadable,
-                         testing::Values("missing.xpm", "broken.xpm", "text.xpm", "", "."));
+    testing::Values("missing.xpm", "broken.xpm", "text.xpm", "", "."));
 
 TEST(QelGeneralMMPixmaps, FileThatAppearsLaterIsLoadedThen)
 {
@@ -141,12 +141,12 @@ TEST(QelGeneralMMTrace, EntryDeepensAndExitUndentsTheTrace)
         context.printDebugDummy(0, "after");
     });
     EXPECT_EQ(trace,
-              "MainPage::MainPage(7)\n"
-              "  MainPage::createPixmap()\n"
-              "    loading tl.xpm\n"
-              "  MainPage::createPixmap()\n"
-              "MainPage::MainPage(7)\n"
-              "after\n");
+        "MainPage::MainPage(7)\n"
+        "  MainPage::createPixmap()\n"
+        "    loading tl.xpm\n"
+        "  MainPage::createPixmap()\n"
+        "MainPage::MainPage(7)\n"
+        "after\n");
 }
 
 TEST(QelGeneralMMTrace, UnmatchedExitsNeverIndentBelowTheMargin)
@@ -278,7 +278,7 @@ TEST(QelGeneralMMBufferCalls, RefuseMissingPieces)
     GdkPixmap* buffer = nullptr;
     EXPECT_FALSE(context.createBuffer(static_cast<GtkWidget*>(nullptr), nullptr, &buffer, 0));
     EXPECT_EQ(buffer, nullptr);
-    EXPECT_FALSE(context.draw_pixmap_on_buffer(static_cast<GtkWidget*>(nullptr), nullptr, nullptr,
-                                               0, 0, 10, 10));
+    EXPECT_FALSE(context.draw_pixmap_on_buffer(
+        static_cast<GtkWidget*>(nullptr), nullptr, nullptr, 0, 0, 10, 10));
     EXPECT_FALSE(context.expose(nullptr, static_cast<GtkWidget*>(nullptr), nullptr));
 }

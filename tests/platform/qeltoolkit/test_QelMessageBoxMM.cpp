@@ -132,12 +132,11 @@ TEST_P(MessageBoxPlacement, BoxLiesOverItsParent)
     EXPECT_EQ(boxY - 100, placement.expectedY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placements, MessageBoxPlacement,
+INSTANTIATE_TEST_SUITE_P(Placements, MessageBoxPlacement,
     testing::Values(Placement { "CentredByDefault", false, 0, 0, 125, 125 },
-                    Placement { "NegativeMeansCentred", true, -1, -1, 125, 125 },
-                    Placement { "OffsetFromParentOrigin", true, 30, 40, 30, 40 },
-                    Placement { "OffsetZero", true, 0, 0, 0, 0 }),
+        Placement { "NegativeMeansCentred", true, -1, -1, 125, 125 },
+        Placement { "OffsetFromParentOrigin", true, 30, 40, 30, 40 },
+        Placement { "OffsetZero", true, 0, 0, 0, 0 }),
     [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 TEST_F(MessageBox, ModalOverItsParentAndKeepsTouchesFromIt)
@@ -174,8 +173,8 @@ TEST_F(MessageBox, LabelAndImageAreShown)
     EXPECT_NE(colourName(screenPixel(box, 12 + 4, imageTop + 36)), "#C03020");
     // The text is white on black to the right of the image.
     EXPECT_GT(qelk_test::countPixels(box, 12 + 72 + 12, 12, QelMessageBoxMM::DefaultWidth - 120,
-                                     textAreaHeight, 0xffffff),
-              10);
+                  textAreaHeight, 0xffffff),
+        10);
 
     // A later plain label drops the image.
     box.set_label("Nothing to delete.");
@@ -188,9 +187,8 @@ TEST_F(MessageBox, MissingImageLeavesTheTextAlone)
     QelMessageBoxMM box(&context, &parent, 0);
     box.set_label_and_image("Delete?", images.directory() + "/missing.xpm", 72, 72);
     showBox(box);
-    EXPECT_GT(qelk_test::countPixels(box, 12, 12, QelMessageBoxMM::DefaultWidth - 24, 100,
-                                     0xffffff),
-              10);
+    EXPECT_GT(
+        qelk_test::countPixels(box, 12, 12, QelMessageBoxMM::DefaultWidth - 24, 100, 0xffffff), 10);
 }
 
 TEST(QelWindow, UndecoratedBlackWindowOfTheGivenSize)

@@ -61,8 +61,7 @@ protected:
         if (count > 1)
             drawables[1] = drawableForTab1;
         notebook = std::make_unique<QelNoteBookMM>(&context, pageWidgets.data(),
-                                                   withIcons ? icons.data() : nullptr,
-                                                   drawables.data(), count, Visible, Width, Height);
+            withIcons ? icons.data() : nullptr, drawables.data(), count, Visible, Width, Height);
         notebook->signal_page_changed().connect([this](int index) { changes.push_back(index); });
         window.add(*notebook);
         window.show_all();
@@ -196,9 +195,7 @@ TEST_P(NoteBookTabCount, EveryTabCanBeReachedByTouch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, NoteBookTabCount, testing::Values(7, 8, 9),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::to_string(info.param) + "Tabs";
-                         });
+    [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Tabs"; });
 
 TEST_F(NoteBook, ScrollTabPagesTheColumnAndComesBackToTheFirstTabs)
 {
@@ -334,8 +331,8 @@ TEST_F(NoteBook, TabDrawableTakesTheIconsPlace)
     cairo_destroy(cr);
     drawableForTab1 = drawable;
     build(7);
-    EXPECT_EQ(colourName(screenPixel(notebook->get_tab_column(), Tab / 2, 1 * Tab + Tab / 2)),
-              "#FFFF00");
+    EXPECT_EQ(
+        colourName(screenPixel(notebook->get_tab_column(), Tab / 2, 1 * Tab + Tab / 2)), "#FFFF00");
     EXPECT_EQ(screenPixel(notebook->get_tab_column(), Tab / 2, 2 * Tab + Tab / 2), iconColour(2));
     notebook.reset();
     g_object_unref(drawable);

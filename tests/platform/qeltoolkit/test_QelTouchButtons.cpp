@@ -22,16 +22,12 @@ using testing_harness::releasePointer;
 
 namespace {
 
-unsigned greenOf(unsigned rgb)
-{
-    return (rgb >> 8) & 0xff;
-}
+unsigned greenOf(unsigned rgb) { return (rgb >> 8) & 0xff; }
 
 } // namespace
 
 // Both button looks share one behaviour; every case runs for each.
-template <typename Button>
-class TouchButton : public testing::Test {
+template <typename Button> class TouchButton : public testing::Test {
 protected:
     void SetUp() override
     {

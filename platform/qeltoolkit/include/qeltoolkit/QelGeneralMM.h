@@ -47,22 +47,22 @@ public:
     // event's size when an event is given), filled with fillColor
     // (0xRRGGBB; 0 is black). The previous buffer is released. The caller
     // owns the buffer. Returns false when nothing could be created.
-    bool createBuffer(Gtk::Widget* widget, GdkEventConfigure* event, GdkPixmap** buffer,
-                      int fillColor);
-    bool createBuffer(GtkWidget* widget, GdkEventConfigure* event, GdkPixmap** buffer,
-                      int fillColor);
+    bool createBuffer(
+        Gtk::Widget* widget, GdkEventConfigure* event, GdkPixmap** buffer, int fillColor);
+    bool createBuffer(
+        GtkWidget* widget, GdkEventConfigure* event, GdkPixmap** buffer, int fillColor);
 
     // Draws pixmap into buffer with its top-left at (x, y), at most
     // width x height pixels of it (-1: all of it). With a mask only the set
     // pixels of the mask are drawn.
     bool draw_pixmap_on_buffer(Gtk::Widget* widget, GdkPixmap* buffer, GdkPixmap* pixmap, int x,
-                               int y, int width, int height);
+        int y, int width, int height);
     bool draw_pixmap_on_buffer(Gtk::Widget* widget, GdkPixmap* buffer, GdkPixmap* pixmap,
-                               GdkBitmap* mask, int x, int y, int width, int height);
+        GdkBitmap* mask, int x, int y, int width, int height);
     bool draw_pixmap_on_buffer(GtkWidget* widget, GdkPixmap* buffer, GdkPixmap* pixmap, int x,
-                               int y, int width, int height);
+        int y, int width, int height);
     bool draw_pixmap_on_buffer(GtkWidget* widget, GdkPixmap* buffer, GdkPixmap* pixmap,
-                               GdkBitmap* mask, int x, int y, int width, int height);
+        GdkBitmap* mask, int x, int y, int width, int height);
 
     // Copies the exposed area from the buffer to the widget's window.
     // Returns true when something was copied.

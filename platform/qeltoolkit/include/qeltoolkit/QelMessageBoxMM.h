@@ -37,8 +37,8 @@ public:
 
     // parent may be null and given later with setParentWindow. A mode
     // other than 1 is a question.
-    QelMessageBoxMM(QelGeneralMM* general, Gtk::Window* parent, int mode,
-                    int width = DefaultWidth, int height = DefaultHeight);
+    QelMessageBoxMM(QelGeneralMM* general, Gtk::Window* parent, int mode, int width = DefaultWidth,
+        int height = DefaultHeight);
     ~QelMessageBoxMM() override;
 
     // The text alone; size is the font size in points (0: the default).
@@ -46,7 +46,7 @@ public:
     // The text with an XPM image on its left, centred in an area of
     // imageWidth x imageHeight pixels.
     void set_label_and_image(const std::string& text, const std::string& imagePath,
-                             int imageWidth = 72, int imageHeight = 72, int size = 0);
+        int imageWidth = 72, int imageHeight = 72, int size = 0);
 
     void setParentWindow(Gtk::Window* parent);
     Gtk::Window* getParentWindow() const { return parent_; }

@@ -49,7 +49,7 @@ public:
     // pages, icons and tabDrawables hold count entries each; icons and
     // tabDrawables may be null, and any entry may be null.
     QelNoteBookMM(QelGeneralMM* general, GtkWidget** pages, const char** icons,
-                  GdkDrawable** tabDrawables, int count, int visible, int width, int height);
+        GdkDrawable** tabDrawables, int count, int visible, int width, int height);
     ~QelNoteBookMM() override;
 
     // The page area's background image, drawn with its top-left at (x, y)
