@@ -46,7 +46,7 @@ shot() { # shot WINDOW_ID NAME
 vqelipc-monitor > "$sandbox/var/log/vqelipc-events.log" &
 monitor_pid=$!
 
-dorovozez "$@" > "$log" 2>&1 &
+HOME=/home/root dorovozez "$@" > "$log" 2>&1 &
 app_pid=$!
 
 button=$(wait_window dorovozez_sw)

@@ -30,6 +30,7 @@ export PATH="$sandbox/stand-ins:$sandbox/usr/bin:$PATH"
 echo "Sandbox: $sandbox"
 
 if [[ -n "${DISPLAY:-}" ]]; then
-  exec "$sandbox/usr/bin/dorovozez" "$@"
+  # HOME is the terminal user's: the VT settings live beneath it.
+  HOME=/home/root exec "$sandbox/usr/bin/dorovozez" "$@"
 fi
 exec "$top/scripts/simulator-tour.sh" "$sandbox" "${DOROVOZEZ_SCREENSHOTS:-$top/screenshots}" "$@"

@@ -10,7 +10,7 @@
 namespace dorovozez {
 
 ConfigBtn::ConfigBtn(QelK::QelGeneralMM* general)
-    : button(general)
+    : button(general, 96) // the whole window is the button, image or not
     , general(general)
 {
     DebugTrace trace(general, "ConfigBtn::ConfigBtn");

@@ -6,6 +6,9 @@
 #include "app/SystemPath.h"
 #include "app/TabTable.h"
 
+#include "vtconfig/VtConfig.h"
+#include "vtconfig/VtConfigError.h"
+
 #include <gtkmm/main.h>
 #include <qeltoolkit/QelGeneralMM.h>
 #include <vqelipc/VQelIPC.h>
@@ -33,6 +36,15 @@ int Shell::run(int argc, char** argv)
     Gtk::Main kit(argc, argv);
     installCrashHandler();
 
+    std::unique_ptr<VTCONF::VtConfig> config;
+    try {
+        config = std::make_unique<VTCONF::VtConfig>();
+    } catch (const VTCONF::VtConfigError& error) {
+        // Without settings the VT pages cannot work; say why and stop.
+        std::printf("%s\n", error.what());
+        return 1;
+    }
+
     auto* dispatcher = new Glib::Dispatcher();
     closeDispatcher.store(dispatcher);
     VQelIPCInit(VQELIPC_APP_SETTINGS, true);
@@ -47,7 +59,7 @@ int Shell::run(int argc, char** argv)
     systemInfoEnabled = commandLine.options.systemInfoEnabled;
 
     {
-        Shell shell(commandLine.options);
+        Shell shell(commandLine.options, config.get());
         dispatcher->connect(sigc::mem_fun(shell, &Shell::closeAllWindows));
         VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_WINDOWS, &Shell::onVQelIpcEvent);
         VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, &Shell::onVQelIpcEvent);
@@ -57,8 +69,9 @@ int Shell::run(int argc, char** argv)
     return 0;
 }
 
-Shell::Shell(const CommandLineOptions& commandLineOptions)
+Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtConfig)
     : options(commandLineOptions)
+    , config(vtConfig)
 {
     general = std::make_unique<QelK::QelGeneralMM>(options.toolkitDebug != 0, false);
 

@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 
+#include <gdk/gdk.h>
 #include <glibmm/dispatcher.h>
 #include <vqelipc/VQelIPC.h>
 
@@ -15,6 +16,10 @@
 
 namespace QelK {
 class QelGeneralMM;
+}
+
+namespace VTCONF {
+class VtConfig;
 }
 
 namespace dorovozez {
@@ -33,7 +38,7 @@ public:
     static int run(int argc, char** argv);
 
 private:
-    explicit Shell(const CommandLineOptions& options);
+    Shell(const CommandLineOptions& options, VTCONF::VtConfig* config);
     ~Shell();
 
     bool on_config_clicked(GdkEventButton* event);
@@ -42,6 +47,7 @@ private:
     static void onVQelIpcEvent(vqelipcevent event);
 
     CommandLineOptions options;
+    VTCONF::VtConfig* config;
     std::unique_ptr<QelK::QelGeneralMM> general;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;

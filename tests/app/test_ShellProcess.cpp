@@ -19,9 +19,25 @@ const std::string usage = "Invalid parameter: --bogus\nUsage:\n--copyright-enabl
                           "--enable-versioninfo\n--brand-larmo\n--brand-pendra\n--brand-tovi\n"
                           "--enable-systeminfo\n";
 
+// How often the monitor saw the event: it prints every event on the bus,
+// also those the test itself sends.
+int eventCount(const ChildProcess& monitor, const std::string& event)
+{
+    int count = 0;
+    const std::string output = "\n" + monitor.output();
+    for (size_t at = output.find("\n" + event + "\n"); at != std::string::npos;
+         at = output.find("\n" + event + "\n", at + 1))
+        ++count;
+    return count;
+}
+
 class RunningShell : public testing::Test {
 protected:
-    void SetUp() override { sandbox.installData(); }
+    void SetUp() override
+    {
+        sandbox.installData();
+        sandbox.installTerminalFiles();
+    }
 
     // Starts the program and waits for its configuration button.
     void start(std::vector<std::string> arguments = {})
@@ -52,9 +68,20 @@ protected:
 TEST(ShellCommandLine, BogusArgumentPrintsUsageAndExitsZeroWithoutWindows)
 {
     SandboxRoot sandbox;
+    sandbox.installTerminalFiles();
     ChildProcess program({ DOROVOZEZ_BIN, "--bogus" });
     EXPECT_EQ(program.wait(), 0);
     EXPECT_EQ(program.output(), usage);
+    EXPECT_EQ(findWindowByTitle("dorovozez_sw"), 0u);
+}
+
+TEST(ShellStartUp, UnusableFactorySettingsEndStartUpWithTheStoreMessage)
+{
+    SandboxRoot sandbox; // no settings, no backup, no factory default
+    ChildProcess program({ DOROVOZEZ_BIN });
+    EXPECT_EQ(program.wait(), 1);
+    EXPECT_NE(program.output().find("ERROR: Default config is not OK too !!!\n"), std::string::npos)
+        << program.output();
     EXPECT_EQ(findWindowByTitle("dorovozez_sw"), 0u);
 }
 
@@ -104,7 +131,8 @@ TEST_F(RunningShell, CloseRequestsHideMainWindowAndEveryHideIsAnnounced)
     runMainLoopFor(300);
     EXPECT_TRUE(isWindowMapped(main));
 
-    EXPECT_TRUE(monitor.waitForOutput("3\n3\n")) << monitor.output();
+    EXPECT_TRUE(runMainLoopUntil([&] { return eventCount(monitor, "3") == 2; }))
+        << monitor.output();
 }
 
 TEST_F(RunningShell, ExitTabHidesMainWindow)
@@ -115,7 +143,8 @@ TEST_F(RunningShell, ExitTabHidesMainWindow)
     ASSERT_NE(main, 0u);
     clickWindowAt(main, 40, 368); // the exit tab, left of the frame strip
     EXPECT_TRUE(waitForUnmapped(main));
-    EXPECT_TRUE(monitor.waitForOutput("3\n")) << monitor.output();
+    EXPECT_TRUE(runMainLoopUntil([&] { return eventCount(monitor, "3") == 1; }))
+        << monitor.output();
 }
 
 struct SignalCase {

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#ifndef DOROVOZEZ_STAGED_DATA
-#error "DOROVOZEZ_STAGED_DATA must name the build's staged share directory"
+#if !defined(DOROVOZEZ_STAGED_DATA) || !defined(DOROVOZEZ_TERMINAL_FILES)
+#error "DOROVOZEZ_STAGED_DATA and DOROVOZEZ_TERMINAL_FILES must name the data directories"
 #endif
 
 namespace testing_harness {
@@ -137,6 +137,47 @@ std::vector<std::string> SandboxRoot::stubCalls(const std::string& name) const
     for (std::string line; std::getline(in, line);)
         calls.push_back(line);
     return calls;
+}
+
+namespace {
+
+void copyTree(const std::string& from, const std::string& to)
+{
+    g_mkdir_with_parents(to.c_str(), 0755);
+    GDir* dir = g_dir_open(from.c_str(), 0, nullptr);
+    if (dir == nullptr)
+        throw std::runtime_error("cannot read " + from);
+    while (const gchar* name = g_dir_read_name(dir)) {
+        const std::string source = from + "/" + name;
+        const std::string target = to + "/" + name;
+        if (g_file_test(source.c_str(), G_FILE_TEST_IS_DIR)) {
+            copyTree(source, target);
+        } else {
+            gchar* content = nullptr;
+            gsize length = 0;
+            if (!g_file_get_contents(source.c_str(), &content, &length, nullptr)
+                || !g_file_set_contents(target.c_str(), content, static_cast<gssize>(length), nullptr)) {
+                g_free(content);
+                g_dir_close(dir);
+                throw std::runtime_error("cannot copy " + source);
+            }
+            g_free(content);
+        }
+    }
+    g_dir_close(dir);
+}
+
+} // namespace
+
+void SandboxRoot::installTerminalFiles() const
+{
+    copyTree(DOROVOZEZ_TERMINAL_FILES, root_);
+    // A terminal in service: its settings file is the factory one.
+    const std::string factory = readFile("/home/root/vtconfig_default");
+    const char* home = std::getenv("HOME");
+    const std::string homeDir = home ? home : "/home/root";
+    writeFile(homeDir + "/vtconfig_default", factory);
+    writeFile(homeDir + "/.vqel/vt.config", factory);
 }
 
 void SandboxRoot::installData() const

@@ -45,6 +45,12 @@ public:
     // visible inside the sandbox, as an installation would.
     void installData() const;
 
+    // Lays out the simulated terminal's own files (identity, locale file,
+    // factory VT settings) as the desktop simulator does. The factory
+    // settings and a settings file made from them go to the home directory
+    // the store derives from HOME.
+    void installTerminalFiles() const;
+
 private:
     std::string root_;
     std::string binDir_;
