@@ -48,16 +48,15 @@ int main(int argc, char** argv)
     for (int event = 0; rc == 0 && event < VQELIPC_EVENT_COUNT; ++event)
         rc = VQelIPCSetCallback(static_cast<vqelipcevent>(event), printEvent);
     if (rc != 0) {
-        std::fprintf(stderr, "vqelipc-monitor: cannot register on the bus: %s\n",
-            std::strerror(-rc));
+        std::fprintf(
+            stderr, "vqelipc-monitor: cannot register on the bus: %s\n", std::strerror(-rc));
         VQelIPCExit();
         return 1;
     }
     std::fprintf(stderr, "vqelipc-monitor: ready\n");
 
     int received = 0;
-    while (sigwait(&endSignals, &received) != 0) {
-    }
+    while (sigwait(&endSignals, &received) != 0) { }
     VQelIPCExit();
     return 0;
 }

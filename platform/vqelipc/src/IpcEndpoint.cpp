@@ -89,7 +89,7 @@ int IpcEndpoint::startReceiving()
 
     // A socket under our own name can only be left over from a dead process
     // that had our pid.
-    struct stat info {};
+    struct stat info { };
     if (lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
         unlink(path.c_str());
     if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)

@@ -54,7 +54,7 @@ int PeerDirectory::create() const
     const int rc = makeDirectory(path_);
     if (rc != 0)
         return rc;
-    struct stat info {};
+    struct stat info { };
     if (stat(path_.c_str(), &info) != 0)
         return -errno;
     return S_ISDIR(info.st_mode) ? 0 : -ENOTDIR;
@@ -88,7 +88,7 @@ bool PeerDirectory::removeIfStale(const Peer& peer) const
     // EPERM means the process exists under another user: not stale.
     if (kill(peer.pid, 0) == 0 || errno != ESRCH)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (lstat(peer.path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
         return false;
     return unlink(peer.path.c_str()) == 0;

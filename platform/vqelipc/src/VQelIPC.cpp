@@ -12,9 +12,11 @@
 #include "app/SystemPath.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -29,9 +31,24 @@ std::shared_ptr<vqelipc::IpcEndpoint> currentEndpoint()
     return gEndpoint != nullptr ? *gEndpoint : nullptr;
 }
 
-bool isKnownEvent(vqelipcevent event)
+// C callers may pass any int as an enum. Reading the bytes instead of the
+// enum value keeps that defined in C++ as well.
+template <typename Enum> long long numberOf(const Enum& value)
 {
-    return static_cast<int>(event) >= 0 && static_cast<int>(event) < VQELIPC_EVENT_COUNT;
+    std::underlying_type_t<Enum> raw;
+    static_assert(sizeof(raw) == sizeof(value), "enum representation");
+    std::memcpy(&raw, &value, sizeof(raw));
+    return static_cast<long long>(raw);
+}
+
+bool isKnownApp(const vqelipcapp& app)
+{
+    return numberOf(app) >= 0 && numberOf(app) < VQELIPC_APP_COUNT;
+}
+
+bool isKnownEvent(const vqelipcevent& event)
+{
+    return numberOf(event) >= 0 && numberOf(event) < VQELIPC_EVENT_COUNT;
 }
 
 } // namespace
@@ -40,7 +57,7 @@ extern "C" {
 
 int VQelIPCInit(vqelipcapp app, bool startReceiver)
 {
-    if (static_cast<int>(app) < 0 || static_cast<int>(app) >= VQELIPC_APP_COUNT)
+    if (!isKnownApp(app))
         return -EINVAL;
 
     std::lock_guard<std::mutex> lock(gEndpointMutex);

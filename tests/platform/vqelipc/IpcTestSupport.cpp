@@ -1,9 +1,13 @@
 #include "IpcTestSupport.h"
 
+#include "IpcMessage.h"
+
 #include <dirent.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -24,24 +28,19 @@ std::vector<CallbackCall> calls;
 
 void record(int callback, vqelipcevent event)
 {
-    {
-        std::lock_guard<std::mutex> lock(callsMutex);
-        calls.push_back(CallbackCall { callback, event, std::this_thread::get_id() });
-    }
+    // Notified under the lock: a receiver thread that ends on its own (after
+    // VQelIPCExit from a callback) is then done with the condition variable
+    // before the test can see the call.
+    std::lock_guard<std::mutex> lock(callsMutex);
+    calls.push_back(CallbackCall { callback, event, std::this_thread::get_id() });
     callsChanged.notify_all();
 }
 
 } // namespace
 
-void recordingCallback1(vqelipcevent event)
-{
-    record(1, event);
-}
+void recordingCallback1(vqelipcevent event) { record(1, event); }
 
-void recordingCallback2(vqelipcevent event)
-{
-    record(2, event);
-}
+void recordingCallback2(vqelipcevent event) { record(2, event); }
 
 std::vector<CallbackCall> recordedCalls()
 {
@@ -52,8 +51,8 @@ std::vector<CallbackCall> recordedCalls()
 bool waitForCalls(std::size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(callsMutex);
-    return callsChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-        [count] { return calls.size() >= count; });
+    return callsChanged.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [count] { return calls.size() >= count; });
 }
 
 void clearRecordedCalls()
@@ -113,8 +112,27 @@ std::vector<std::string> monitorEvents(const testing_harness::ChildProcess& moni
     return events;
 }
 
-bool waitForMonitorEvents(const testing_harness::ChildProcess& monitor, std::size_t count,
-    int timeoutMs)
+std::vector<std::vector<unsigned char>> malformedDatagrams()
+{
+    const vqelipc::IpcDatagram valid
+        = vqelipc::encodeIpcMessage({ VQELIPC_APP_TOOL, VQELIPC_EVENT_CLOSE_ALL });
+    auto withWord = [&valid](int index, std::uint32_t word) {
+        vqelipc::IpcDatagram changed = valid;
+        std::memcpy(changed.data() + index * sizeof(word), &word, sizeof(word));
+        return std::vector<unsigned char>(changed.begin(), changed.end());
+    };
+    std::vector<unsigned char> longer(valid.begin(), valid.end());
+    longer.push_back(0);
+    return {
+        {}, { 1, 2, 3 }, std::vector<unsigned char>(valid.begin(), valid.end() - 1), longer,
+        std::vector<unsigned char>(4096, 0), withWord(0, 0x12345678u), // another magic word
+        withWord(1, VQELIPC_APP_COUNT), withWord(1, 0xffffffffu), // app -1
+        withWord(2, VQELIPC_EVENT_COUNT), withWord(2, 0xffffffffu), // event -1
+    };
+}
+
+bool waitForMonitorEvents(
+    const testing_harness::ChildProcess& monitor, std::size_t count, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (monitorEvents(monitor).size() < count) {

@@ -55,8 +55,13 @@ inline int sendEvent(int event) { return runSend({ std::to_string(event) }); }
 std::unique_ptr<testing_harness::ChildProcess> startMonitor();
 // The event lines a monitor printed, in order.
 std::vector<std::string> monitorEvents(const testing_harness::ChildProcess& monitor);
+// Datagrams that a receiver must drop: wrong sizes, another magic word,
+// app or event numbers outside the known range. Built around a well-formed
+// CLOSE_ALL from the tool.
+std::vector<std::vector<unsigned char>> malformedDatagrams();
+
 // Waits until the monitor has printed at least `count` events.
-bool waitForMonitorEvents(const testing_harness::ChildProcess& monitor, std::size_t count,
-    int timeoutMs = 5000);
+bool waitForMonitorEvents(
+    const testing_harness::ChildProcess& monitor, std::size_t count, int timeoutMs = 5000);
 
 } // namespace ipc_test

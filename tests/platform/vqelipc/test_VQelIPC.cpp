@@ -1,5 +1,6 @@
 // The VQel IPC library between real processes: the tools are the other
 // programs on the bus, the test process registers like the settings program.
+#include "CallersInC.h"
 #include "IpcTestSupport.h"
 
 #include "IpcMessage.h"
@@ -30,7 +31,7 @@ namespace {
 
 bool pathExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return lstat(path.c_str(), &info) == 0;
 }
 
@@ -71,8 +72,8 @@ bool sendRaw(const std::string& path, const void* data, std::size_t size)
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
-    const bool sent = sendto(fd, data, size, 0, reinterpret_cast<const sockaddr*>(&address),
-                          sizeof(address))
+    const bool sent
+        = sendto(fd, data, size, 0, reinterpret_cast<const sockaddr*>(&address), sizeof(address))
         == static_cast<ssize_t>(size);
     close(fd);
     return sent;
@@ -100,8 +101,7 @@ protected:
 };
 
 class CloseEventFromAnotherProcess : public VQelIpcBus,
-                                     public testing::WithParamInterface<vqelipcevent> {
-};
+                                     public testing::WithParamInterface<vqelipcevent> { };
 
 TEST_P(CloseEventFromAnotherProcess, ReachesEveryCallbackOnTheReceiverThread)
 {
@@ -247,35 +247,19 @@ TEST_F(VQelIpcBus, MalformedDatagramsAreIgnored)
     for (int event = 0; event < VQELIPC_EVENT_COUNT; ++event)
         ASSERT_EQ(VQelIPCSetCallback(static_cast<vqelipcevent>(event), recordingCallback1), 0);
 
-    const vqelipc::IpcDatagram valid
-        = vqelipc::encodeIpcMessage({ VQELIPC_APP_TOOL, VQELIPC_EVENT_CLOSE_ALL });
-    auto withWord = [&valid](int index, std::uint32_t word) {
-        vqelipc::IpcDatagram changed = valid;
-        std::memcpy(changed.data() + index * sizeof(word), &word, sizeof(word));
-        return std::vector<unsigned char>(changed.begin(), changed.end());
-    };
-    std::vector<unsigned char> longer(valid.begin(), valid.end());
-    longer.push_back(0);
-    const std::vector<std::vector<unsigned char>> malformed {
-        {},
-        { 1, 2, 3 },
-        std::vector<unsigned char>(valid.begin(), valid.end() - 1),
-        longer,
-        std::vector<unsigned char>(4096, 0),
-        withWord(0, 0x12345678u), // another magic word
-        withWord(1, VQELIPC_APP_COUNT),
-        withWord(1, 0xffffffffu), // app -1
-        withWord(2, VQELIPC_EVENT_COUNT),
-        withWord(2, 0xffffffffu), // event -1
-    };
+    const std::vector<std::vector<unsigned char>> malformed = ipc_test::malformedDatagrams();
     for (const auto& bytes : malformed)
         ASSERT_TRUE(sendRaw(ownSocket(), bytes.data(), bytes.size()));
-    // The same path works for a well-formed datagram, and it comes after
-    // all of the above.
-    ASSERT_TRUE(sendRaw(ownSocket(), valid.data(), valid.size()));
+    // The same path works for a well-formed datagram of another event; it
+    // is queued behind all of the above, so the first call shows whether
+    // any of them got through.
+    const vqelipc::IpcDatagram fence
+        = vqelipc::encodeIpcMessage({ VQELIPC_APP_TOOL, VQELIPC_EVENT_SETTINGS_HIDDEN });
+    ASSERT_TRUE(sendRaw(ownSocket(), fence.data(), fence.size()));
 
     ASSERT_TRUE(waitForCalls(1));
-    EXPECT_EQ(recordedCalls(), (std::vector<CallbackCall> { { 1, VQELIPC_EVENT_CLOSE_ALL, {} } }));
+    EXPECT_EQ(
+        recordedCalls(), (std::vector<CallbackCall> { { 1, VQELIPC_EVENT_SETTINGS_HIDDEN, {} } }));
 }
 
 TEST_F(VQelIpcBus, InitTwiceKeepsOneRegistration)
@@ -325,11 +309,11 @@ TEST_F(VQelIpcBus, RegistrationCreatesThePrivateRuntimeDirectoryInsideTheSandbox
     ASSERT_FALSE(sandbox_.exists("/run"));
     ASSERT_EQ(VQelIPCInit(VQELIPC_APP_SETTINGS, true), 0);
 
-    struct stat directory {};
+    struct stat directory { };
     ASSERT_EQ(stat(sandbox_.path("/run/vqelipc").c_str(), &directory), 0);
     EXPECT_TRUE(S_ISDIR(directory.st_mode));
     EXPECT_EQ(directory.st_mode & 0777, 0755u);
-    struct stat socketFile {};
+    struct stat socketFile { };
     ASSERT_EQ(lstat(ownSocket().c_str(), &socketFile), 0);
     EXPECT_TRUE(S_ISSOCK(socketFile.st_mode));
     EXPECT_EQ(socketFile.st_mode & 0777, 0600u);
@@ -373,10 +357,11 @@ TEST_F(VQelIpcBus, ExitWaitsForARunningCallback)
     callbackEnded = false;
     ASSERT_EQ(VQelIPCInit(VQELIPC_APP_SETTINGS, true), 0);
     ASSERT_EQ(VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, recordingCallback1), 0);
-    ASSERT_EQ(VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, [](vqelipcevent) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        callbackEnded = true;
-    }),
+    ASSERT_EQ(VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL,
+                  [](vqelipcevent) {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                      callbackEnded = true;
+                  }),
         0);
     ASSERT_EQ(sendEvent(VQELIPC_EVENT_CLOSE_ALL), 0);
     ASSERT_TRUE(waitForCalls(1)); // the slow callback has started or is next
@@ -388,10 +373,11 @@ TEST_F(VQelIpcBus, ExitWaitsForARunningCallback)
 TEST_F(VQelIpcBus, ExitFromInsideACallbackEndsTheRegistration)
 {
     ASSERT_EQ(VQelIPCInit(VQELIPC_APP_SETTINGS, true), 0);
-    ASSERT_EQ(VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, [](vqelipcevent event) {
-        VQelIPCExit();
-        recordingCallback1(event);
-    }),
+    ASSERT_EQ(VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL,
+                  [](vqelipcevent event) {
+                      VQelIPCExit();
+                      recordingCallback1(event);
+                  }),
         0);
     ASSERT_EQ(sendEvent(VQELIPC_EVENT_CLOSE_ALL), 0);
     ASSERT_TRUE(waitForCalls(1));
@@ -408,8 +394,7 @@ struct RefusedCall {
     int expected;
 };
 
-class RefusedCalls : public VQelIpcBus, public testing::WithParamInterface<RefusedCall> {
-};
+class RefusedCalls : public VQelIpcBus, public testing::WithParamInterface<RefusedCall> { };
 
 TEST_P(RefusedCalls, ReturnNegativeErrno)
 {
@@ -424,20 +409,20 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedCalls,
             -ENOTCONN },
         RefusedCall {
             "SendBeforeInit", [] { return VQelIPCSend(VQELIPC_EVENT_CLOSE_ALL); }, -ENOTCONN },
-        RefusedCall { "InitNegativeApp",
-            [] { return VQelIPCInit(static_cast<vqelipcapp>(-1), true); }, -EINVAL },
-        RefusedCall { "InitUnknownApp", [] { return VQelIPCInit(VQELIPC_APP_COUNT, true); },
-            -EINVAL },
+        RefusedCall { "InitNegativeApp", [] { return initFromC(-1, true); }, -EINVAL },
+        RefusedCall {
+            "InitUnknownApp", [] { return initFromC(VQELIPC_APP_COUNT, true); }, -EINVAL },
+        RefusedCall { "InitHugeApp", [] { return initFromC(1 << 30, true); }, -EINVAL },
         RefusedCall { "SetCallbackUnknownEvent",
             [] {
                 VQelIPCInit(VQELIPC_APP_SETTINGS, false);
-                return VQelIPCSetCallback(VQELIPC_EVENT_COUNT, recordingCallback1);
+                return setCallbackFromC(VQELIPC_EVENT_COUNT);
             },
             -EINVAL },
         RefusedCall { "SetCallbackNegativeEvent",
             [] {
                 VQelIPCInit(VQELIPC_APP_SETTINGS, false);
-                return VQelIPCSetCallback(static_cast<vqelipcevent>(-1), recordingCallback1);
+                return setCallbackFromC(-1);
             },
             -EINVAL },
         RefusedCall { "SetCallbackWithoutFunction",
@@ -446,10 +431,16 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedCalls,
                 return VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, nullptr);
             },
             -EINVAL },
+        RefusedCall { "SendNegativeEvent",
+            [] {
+                VQelIPCInit(VQELIPC_APP_SETTINGS, false);
+                return sendFromC(-1);
+            },
+            -EINVAL },
         RefusedCall { "SendUnknownEvent",
             [] {
                 VQelIPCInit(VQELIPC_APP_SETTINGS, false);
-                return VQelIPCSend(static_cast<vqelipcevent>(99));
+                return sendFromC(99);
             },
             -EINVAL }),
     [](const testing::TestParamInfo<RefusedCall>& info) { return std::string(info.param.name); });

@@ -21,10 +21,7 @@ struct BadCommandLine {
     const char* complaint; // part of the message that names the problem
 };
 
-std::ostream& operator<<(std::ostream& out, const BadCommandLine& c)
-{
-    return out << c.name;
-}
+std::ostream& operator<<(std::ostream& out, const BadCommandLine& c) { return out << c.name; }
 
 class VQelIpcTools : public testing::Test {
 protected:
@@ -32,8 +29,7 @@ protected:
 };
 
 class SendWithBadCommandLine : public VQelIpcTools,
-                               public testing::WithParamInterface<BadCommandLine> {
-};
+                               public testing::WithParamInterface<BadCommandLine> { };
 
 TEST_P(SendWithBadCommandLine, ExitsWithUsageAndDeliversNothing)
 {
@@ -60,9 +56,11 @@ INSTANTIATE_TEST_SUITE_P(Arguments, SendWithBadCommandLine,
         BadCommandLine { "LeadingBlank", { " 1" }, "\" 1\" is not an event number" },
         BadCommandLine { "Hexadecimal", { "0x1" }, "\"0x1\" is not an event number" },
         BadCommandLine { "OutOfRange", { "4" }, "\"4\" is not an event number" },
-        BadCommandLine {
-            "Huge", { "99999999999999999999" }, "\"99999999999999999999\" is not an event number" }),
-    [](const testing::TestParamInfo<BadCommandLine>& info) { return std::string(info.param.name); });
+        BadCommandLine { "Huge", { "99999999999999999999" },
+            "\"99999999999999999999\" is not an event number" }),
+    [](const testing::TestParamInfo<BadCommandLine>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(VQelIpcTools, SendWithNobodyRegisteredSucceedsQuietly)
 {
@@ -92,14 +90,12 @@ TEST_F(VQelIpcTools, MonitorPrintsEveryEventSentThroughTheLibrary)
         (std::vector<std::string> { "0", "1", "2", "3", "3", "0" }));
 }
 
-class MonitorEndSignal : public VQelIpcTools, public testing::WithParamInterface<int> {
-};
+class MonitorEndSignal : public VQelIpcTools, public testing::WithParamInterface<int> { };
 
 TEST_P(MonitorEndSignal, EndsCleanlyAndUnregisters)
 {
     auto monitor = ipc_test::startMonitor();
-    const std::string socket
-        = ipc_test::socketPathOf(sandbox_, VQELIPC_APP_TOOL, monitor->pid());
+    const std::string socket = ipc_test::socketPathOf(sandbox_, VQELIPC_APP_TOOL, monitor->pid());
     ASSERT_EQ(access(socket.c_str(), F_OK), 0);
 
     monitor->sendSignal(GetParam());
@@ -113,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, MonitorEndSignal, testing::Values(SIGTERM, SIG
     });
 
 class MonitorWithArgument : public VQelIpcTools,
-                            public testing::WithParamInterface<std::string> {
-};
+                            public testing::WithParamInterface<std::string> { };
 
 TEST_P(MonitorWithArgument, ExitsWithUsageWithoutRegistering)
 {

@@ -29,19 +29,19 @@ extern "C" {
 
 /* Who a program is on the bus. */
 typedef enum {
-    VQELIPC_APP_MENU = 0,      /* menu and window manager */
-    VQELIPC_APP_VT = 1,        /* ISOBUS virtual terminal application */
-    VQELIPC_APP_SETTINGS = 2,  /* the settings program */
-    VQELIPC_APP_TECU = 3,      /* tractor ECU program */
+    VQELIPC_APP_MENU = 0, /* menu and window manager */
+    VQELIPC_APP_VT = 1, /* ISOBUS virtual terminal application */
+    VQELIPC_APP_SETTINGS = 2, /* the settings program */
+    VQELIPC_APP_TECU = 3, /* tractor ECU program */
     VQELIPC_APP_PDFREADER = 4, /* manual reader */
-    VQELIPC_APP_TOOL = 5,      /* vqelipc-send, vqelipc-monitor and scripts */
+    VQELIPC_APP_TOOL = 5, /* vqelipc-send, vqelipc-monitor and scripts */
     VQELIPC_APP_COUNT
 } vqelipcapp;
 
 typedef enum {
-    VQELIPC_EVENT_CLOSE_WINDOWS = 0,   /* close your pop-up windows */
-    VQELIPC_EVENT_CLOSE_ALL = 1,       /* close every window you show */
-    VQELIPC_EVENT_SETTINGS_SHOWN = 2,  /* the settings main window came up */
+    VQELIPC_EVENT_CLOSE_WINDOWS = 0, /* close your pop-up windows */
+    VQELIPC_EVENT_CLOSE_ALL = 1, /* close every window you show */
+    VQELIPC_EVENT_SETTINGS_SHOWN = 2, /* the settings main window came up */
     VQELIPC_EVENT_SETTINGS_HIDDEN = 3, /* the settings main window was hidden */
     VQELIPC_EVENT_COUNT
 } vqelipcevent;
