@@ -404,27 +404,43 @@ def write_xpm(path, pixels):
         f.write("\n".join(lines) + "\n")
 
 
+def fonts_missing():
+    """The SVG sources set their text in DejaVu Sans; without it the renderer
+    would silently substitute another font."""
+    if shutil.which("fc-match") is None:
+        return True
+    found = subprocess.run(["fc-match", "DejaVu Sans:bold"], capture_output=True, text=True).stdout
+    return "DejaVuSans-Bold" not in found
+
+
 def generate(target):
-    for tool in ("rsvg-convert",):
-        if shutil.which(tool) is None:
-            print("generate-artwork: %s is needed to render (package librsvg2-bin)" % tool, file=sys.stderr)
-            return 2
-    # Stale images from an earlier table would otherwise pass as unexpected
-    # files only after the fact; clear the image directories first.
-    for directory in IMAGE_DIRS:
-        folder = os.path.join(target, directory)
-        if os.path.isdir(folder):
-            for entry in os.listdir(folder):
-                if entry.endswith(".xpm"):
-                    os.remove(os.path.join(folder, entry))
-    outputs = set()
+    if shutil.which("rsvg-convert") is None:
+        print("generate-artwork: rsvg-convert is needed to render (package librsvg2-bin)", file=sys.stderr)
+        return 2
+    if fonts_missing():
+        print("generate-artwork: the DejaVu Sans fonts are needed (package fonts-dejavu-core)", file=sys.stderr)
+        return 2
     with tempfile.TemporaryDirectory(prefix="artwork-") as workdir:
+        fresh = os.path.join(workdir, "out")
+        outputs = set()
         for item in recipes():
             if item["output"] in outputs:
                 raise CheckFailed("%s is made twice" % item["output"])
             outputs.add(item["output"])
             _, _, pixels = render(item, workdir)
-            write_xpm(os.path.join(target, item["output"]), quantize(flatten(pixels)))
+            write_xpm(os.path.join(fresh, item["output"]), quantize(flatten(pixels)))
+        # Only now that everything rendered: replace the old images, so that
+        # images dropped from the recipes do not linger.
+        for directory in IMAGE_DIRS:
+            folder = os.path.join(target, directory)
+            if os.path.isdir(folder):
+                for entry in os.listdir(folder):
+                    if entry.endswith(".xpm"):
+                        os.remove(os.path.join(folder, entry))
+        for output in sorted(outputs):
+            destination = os.path.join(target, output)
+            os.makedirs(os.path.dirname(destination), exist_ok=True)
+            shutil.copyfile(os.path.join(fresh, output), destination)
     return 0
 
 
@@ -558,8 +574,7 @@ def reproduce():
     if shutil.which("rsvg-convert") is None:
         print("SKIP rsvg-convert is not installed (package librsvg2-bin)")
         return 77
-    if shutil.which("fc-match") is None or "DejaVuSans-Bold" not in subprocess.run(
-            ["fc-match", "DejaVu Sans:bold"], capture_output=True, text=True).stdout:
+    if fonts_missing():
         print("SKIP the DejaVu Sans fonts are not installed (package fonts-dejavu-core)")
         return 77
     with tempfile.TemporaryDirectory(prefix="artwork-check-") as fresh:
