@@ -1,5 +1,4 @@
-// The text files installed under /usr/share/dorovozez/files, read through
-// the sandbox as the units page and the copyright viewer read them.
+// The text files installed under /usr/share/dorovozez/files.
 #include "app/SystemPath.h"
 #include "harness/SandboxRoot.h"
 
@@ -9,17 +8,26 @@
 #include <iterator>
 #include <string>
 
+#ifndef DOROVOZEZ_DATA_SOURCE
+#error "DOROVOZEZ_DATA_SOURCE must name the data/ directory of the source tree"
+#endif
+
 namespace {
 
-std::string readWhole(const std::string& terminalPath)
+std::string readFile(const std::string& path)
 {
-    std::ifstream in(dorovozez::systemPath(terminalPath), std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     if (!in)
-        ADD_FAILURE() << "cannot read " << terminalPath;
+        ADD_FAILURE() << "cannot read " << path;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class DataFiles : public testing::Test {
+std::string readWhole(const std::string& terminalPath)
+{
+    return readFile(dorovozez::systemPath(terminalPath));
+}
+
+class InstalledNotices : public testing::Test {
 protected:
     void SetUp() override { sandbox_.installData(); }
 
@@ -27,15 +35,15 @@ private:
     testing_harness::SandboxRoot sandbox_;
 };
 
-TEST_F(DataFiles, DefaultUnitProfileIsMetricWrittenWithoutNewline)
+TEST(ShippedUnitProfile, IsMetricWrittenWithoutNewline)
 {
     // The units page writes the word without a newline; the shipped file
-    // looks the same, so a terminal that never changed its profile shows
-    // the same as one that did.
-    EXPECT_EQ(readWhole("/usr/share/dorovozez/files/profile_file"), "Metric");
+    // looks the same. Read from the source tree: the units page rewrites the
+    // installed copy, so the staged one may hold whatever a test chose last.
+    EXPECT_EQ(readFile(std::string(DOROVOZEZ_DATA_SOURCE) + "/files/profile_file"), "Metric");
 }
 
-TEST_F(DataFiles, CopyrightNoticesArePlainAsciiTheViewerConvertsInAnyLocale)
+TEST_F(InstalledNotices, ArePlainAsciiTheViewerConvertsInAnyLocale)
 {
     // The viewer converts each piece from the locale's character set and
     // drops a piece that does not convert; plain ASCII converts under every
