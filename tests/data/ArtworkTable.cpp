@@ -27,7 +27,8 @@ std::vector<TabledImage> readArtworkTable(const std::string& path)
         TabledImage image;
         if (!std::getline(fields, image.terminalPath, '\t') || !std::getline(fields, width, '\t')
             || !std::getline(fields, height, '\t'))
-            throw std::runtime_error(path + ":" + std::to_string(lineNumber) + ": expected path, width, height");
+            throw std::runtime_error(
+                path + ":" + std::to_string(lineNumber) + ": expected path, width, height");
         try {
             image.width = std::stoi(width);
             image.height = std::stoi(height);

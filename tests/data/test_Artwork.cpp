@@ -58,8 +58,8 @@ struct LoadedImage {
 LoadedImage loadLikeTheProgram(const std::string& terminalPath)
 {
     GdkBitmap* mask = nullptr;
-    GdkPixmap* pixmap = gdk_pixmap_colormap_create_from_xpm(nullptr, gdk_colormap_get_system(), &mask,
-        nullptr, dorovozez::systemPath(terminalPath).c_str());
+    GdkPixmap* pixmap = gdk_pixmap_colormap_create_from_xpm(nullptr, gdk_colormap_get_system(),
+        &mask, nullptr, dorovozez::systemPath(terminalPath).c_str());
     return { PixmapPtr(pixmap), PixmapPtr(mask) };
 }
 
@@ -81,7 +81,8 @@ public:
     int height() const { return gdk_pixbuf_get_height(pixels_.get()); }
     Rgb at(int x, int y) const
     {
-        const guchar* p = gdk_pixbuf_get_pixels(pixels_.get()) + y * gdk_pixbuf_get_rowstride(pixels_.get())
+        const guchar* p = gdk_pixbuf_get_pixels(pixels_.get())
+            + y * gdk_pixbuf_get_rowstride(pixels_.get())
             + x * gdk_pixbuf_get_n_channels(pixels_.get());
         return { p[0], p[1], p[2] };
     }
@@ -100,7 +101,8 @@ private:
 
 TEST_F(Artwork, EveryTabledImageLoadsThroughGdkAtItsTabledSize)
 {
-    const std::vector<artwork::TabledImage> table = artwork::readArtworkTable(DOROVOZEZ_ARTWORK_TABLE);
+    const std::vector<artwork::TabledImage> table
+        = artwork::readArtworkTable(DOROVOZEZ_ARTWORK_TABLE);
     ASSERT_FALSE(table.empty());
     for (const artwork::TabledImage& image : table) {
         SCOPED_TRACE(testing::PrintToString(image));
@@ -141,7 +143,8 @@ TEST_F(Artwork, FramePiecesContinueTheBorderLinesColumnForColumn)
 
 TEST_F(Artwork, FrameCornersRunOnIntoTheirStraightPieces)
 {
-    const std::pair<const char*, const char*> joints[] = { { "tl.xpm", "tl_v.xpm" }, { "bl_v.xpm", "bl.xpm" } };
+    const std::pair<const char*, const char*> joints[]
+        = { { "tl.xpm", "tl_v.xpm" }, { "bl_v.xpm", "bl.xpm" } };
     for (const auto& joint : joints) {
         DrawnPixels upper(std::string("/usr/share/dorovozez/pixmaps/") + joint.first);
         DrawnPixels lower(std::string("/usr/share/dorovozez/pixmaps/") + joint.second);

@@ -48,7 +48,8 @@ TEST_F(InstalledNotices, ArePlainAsciiTheViewerConvertsInAnyLocale)
     // The viewer converts each piece from the locale's character set and
     // drops a piece that does not convert; plain ASCII converts under every
     // locale the terminal may run with, including "C".
-    for (const char* name : { "copyright_notice_p1", "copyright_notice_p2", "copyright_notice_p3" }) {
+    for (const char* name :
+        { "copyright_notice_p1", "copyright_notice_p2", "copyright_notice_p3" }) {
         const std::string text = readWhole(std::string("/usr/share/dorovozez/files/") + name);
         EXPECT_GT(text.size(), 100u) << name << " is (nearly) empty";
         std::size_t line = 1;
