@@ -14,6 +14,7 @@
 #include <gtkmm/fixed.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct Placement {
     int x, y;
     int expectedX, expectedY; // relative to the parent's origin
 };
+
+// Names the case in ctest's listing instead of dumping its bytes.
+void PrintTo(const Placement& placement, std::ostream* out) { *out << placement.name; }
 
 class MessageBoxPlacement : public MessageBox, public testing::WithParamInterface<Placement> { };
 
