@@ -64,6 +64,8 @@ int Shell::run(int argc, char** argv)
         VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_WINDOWS, &Shell::onVQelIpcEvent);
         VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, &Shell::onVQelIpcEvent);
         Gtk::Main::run();
+        // No callback may be running or arrive while the dispatcher goes.
+        VQelIPCExit();
         delete closeDispatcher.exchange(nullptr);
     }
     return 0;
