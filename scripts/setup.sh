@@ -11,7 +11,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev libxtst-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool dbus locales-all
   # artwork generation and screenshots
-  librsvg2-bin imagemagick fonts-dejavu-core
+  python3 librsvg2-bin imagemagick fonts-dejavu-core fontconfig
 )
 
 missing=()

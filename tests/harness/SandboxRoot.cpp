@@ -182,13 +182,20 @@ void SandboxRoot::installTerminalFiles() const
 
 void SandboxRoot::installData() const
 {
-    makeDirectory("/usr/share");
-    for (const char* package : { "dorovozez", "zozevi" }) {
-        const std::string target = std::string(DOROVOZEZ_STAGED_DATA) + "/" + package;
-        const std::string link = path(std::string("/usr/share/") + package);
-        if (symlink(target.c_str(), link.c_str()) != 0)
-            throw std::runtime_error("cannot link " + target + " into the sandbox");
+    // Images are only read: link them. Text files may be rewritten by the
+    // program (the unit profile), so each sandbox gets its own copies.
+    const std::string staged = DOROVOZEZ_STAGED_DATA;
+    makeDirectory("/usr/share/dorovozez");
+    const std::pair<std::string, std::string> links[] = {
+        { staged + "/dorovozez/pixmaps", "/usr/share/dorovozez/pixmaps" },
+        { staged + "/dorovozez/notebook_providepixmap.xpm", "/usr/share/dorovozez/notebook_providepixmap.xpm" },
+        { staged + "/zozevi", "/usr/share/zozevi" },
+    };
+    for (const auto& link : links) {
+        if (symlink(link.first.c_str(), path(link.second).c_str()) != 0)
+            throw std::runtime_error("cannot link " + link.first + " into the sandbox");
     }
+    copyTree(staged + "/dorovozez/files", path("/usr/share/dorovozez/files"));
 }
 
 } // namespace testing_harness
