@@ -37,10 +37,12 @@ wait_window() {
   return 1
 }
 
-shot() { # shot WINDOW_ID NAME
+shot() { # shot WINDOW_ID NAME: what the screen shows of the window
   sleep 0.5
-  import -window root -crop "$(xdotool getwindowgeometry "$1" | awk '/Geometry/{print $2}')+$(xdotool getwindowgeometry "$1" | awk -F'[ ,]+' '/Position/{print $3"+"$4}')" \
-    "$shots/$2.png"
+  local size position
+  size=$(xdotool getwindowgeometry "$1" | awk '/Geometry/{print $2}')
+  position=$(xdotool getwindowgeometry "$1" | awk -F'[ ,]+' '/Position/{print $3"+"$4}')
+  import -window root -crop "$size+$position" "$shots/$2.png"
 }
 
 vqelipc-monitor > "$sandbox/var/log/vqelipc-events.log" &
@@ -53,10 +55,28 @@ button=$(wait_window dorovozez_sw)
 shot "$button" 00-config-button
 xdotool mousemove --window "$button" 48 48 click 1
 main=$(wait_window dorovozez)
+# No window manager places the windows: keep the button clear of the main
+# window so the screenshots show the main window alone.
+xdotool windowmove "$button" 900 0
 
-tabs=${DOROVOZEZ_TOUR_TABS:-7}
+# The tab count follows the brand and system-information options; the
+# notebook shows seven slots and pages further tabs with its seventh slot.
+tabs=8
+for arg in "$@"; do
+  case "$arg" in *--enable-systeminfo*) tabs=9 ;; esac
+done
+for arg in "$@"; do
+  case "$arg" in *--brand-pendra*) tabs=7 ;; esac
+done
+tab_slot_y() { echo $((48 + 96 * $1)); }
 for ((tab = 0; tab < tabs; tab++)); do
-  xdotool mousemove --window "$main" 672 $((48 + 96 * tab)) click 1
+  if ((tabs > 7 && tab == 6)); then
+    xdotool mousemove --window "$main" 672 "$(tab_slot_y 6)" click 1 # next tabs
+    sleep 0.2
+  fi
+  slot=$tab
+  ((tabs > 7 && tab >= 6)) && slot=$((tab - 6))
+  xdotool mousemove --window "$main" 672 "$(tab_slot_y "$slot")" click 1
   shot "$main" "$(printf '%02d-tab-%d' $((tab + 1)) $((tab + 1)))"
 done
 
