@@ -1,0 +1,122 @@
+#include "info/EmbedVtWs0.h"
+
+#include "app/SystemPath.h"
+#include "info/PdfTrace.h"
+
+#include <glibmm/main.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace dorovozez {
+namespace {
+
+const char* const windowIdFile = "/var/lib/qelmenu/vrm_wm_config/XID/XID_VQel_0 WS 0";
+
+} // namespace
+
+EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM* general)
+    : xid(-1)
+    , general(general)
+{
+    PdfTrace trace(general, "EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM*)");
+
+    getVtWs0Id();
+    put(socket, socketX, socketY);
+    socket.set_size_request(socketWidth, socketHeight);
+    plugAdded = socket.signal_plug_added().connect(sigc::mem_fun(*this, &EmbedVtWs0::plug_added));
+    plugRemoved
+        = socket.signal_plug_removed().connect(sigc::mem_fun(*this, &EmbedVtWs0::plug_removed));
+    startPolling();
+    show_all_children();
+}
+
+EmbedVtWs0::~EmbedVtWs0()
+{
+    PdfTrace trace(general, "virtual EmbedVtWs0::~EmbedVtWs0()");
+    // The socket goes after us: nothing it reports may reach this page.
+    plugAdded.disconnect();
+    plugRemoved.disconnect();
+    poll.disconnect();
+}
+
+void EmbedVtWs0::startPolling()
+{
+    // One poll at a time, however often the window comes and goes.
+    if (!poll.connected())
+        poll = Glib::signal_timeout().connect(sigc::mem_fun(*this, &EmbedVtWs0::reconnect), pollMs);
+}
+
+int EmbedVtWs0::getVtWs0Id()
+{
+    PdfTrace trace(general, "int EmbedVtWs0::getVtWs0Id()");
+
+    std::FILE* file = std::fopen(systemPath(windowIdFile).c_str(), "r");
+    if (file == nullptr) {
+        std::printf("cannot open file %s :(\n", windowIdFile);
+        return -1;
+    }
+    char line[100];
+    if (std::fgets(line, sizeof line, file) != nullptr) {
+        xid = static_cast<int>(std::strtol(line, nullptr, 10));
+        std::printf("vtws0_xid: %d\n", xid);
+    }
+    std::fclose(file);
+    return 0;
+}
+
+bool EmbedVtWs0::socketAnchored()
+{
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(socket.gobj()));
+    return gtk_widget_is_toplevel(top);
+}
+
+bool EmbedVtWs0::connectVtWs0()
+{
+    PdfTrace trace(general, "bool EmbedVtWs0::connectVtWs0()");
+    std::printf("connectVtWs0\n");
+
+    if (xid == -1 || xid == 0)
+        return false;
+    if (socket.get_plug_window())
+        return true;
+    if (!socketAnchored())
+        return false;
+    socket.add_id(static_cast<Gdk::NativeWindow>(xid));
+    return static_cast<bool>(socket.get_plug_window());
+}
+
+bool EmbedVtWs0::reconnect()
+{
+    PdfTrace trace(general, "bool EmbedVtWs0::reconnect()");
+
+    xid = -1;
+    getVtWs0Id();
+    if (xid == -1)
+        return true;
+    // An id of 0 (or no number) means there is nothing to show: stop until
+    // a window comes and goes. Any other id that cannot be embedded (its
+    // window is gone, or the page is not in a window yet) is tried again.
+    if (!connectVtWs0() && xid != 0)
+        return true;
+    return false;
+}
+
+void EmbedVtWs0::plug_added()
+{
+    PdfTrace trace(general, "void EmbedVtWs0::plug_added()");
+}
+
+bool EmbedVtWs0::plug_removed()
+{
+    PdfTrace trace(general, "bool EmbedVtWs0::plug_removed()");
+
+    unlink(systemPath(windowIdFile).c_str());
+    startPolling();
+    // Keep the socket for the next window.
+    return true;
+}
+
+} // namespace dorovozez
