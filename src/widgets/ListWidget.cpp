@@ -53,6 +53,8 @@ ListWidget::ListWidget(QelK::QelGeneralMM* general, GdkPixmap** normal, GdkPixma
     Trace trace(context, "ListWidget::ListWidget");
 
     caption.set_alignment(0.0, 0.5);
+    // The terminal's pages are dark.
+    caption.modify_fg(Gtk::STATE_NORMAL, Gdk::Color("white"));
     caption.set_size_request(CaptionWidth, RowHeight);
     setLabelEditing(0);
     put(caption, 0, 0);
