@@ -3,6 +3,7 @@
 #include "app/SystemPath.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigKeys.h"
+#include "widgets/MethodTrace.h"
 
 #include <glibmm/error.h>
 #include <qeltoolkit/QelGeneralMM.h>
@@ -14,29 +15,6 @@
 
 namespace dorovozez {
 namespace {
-
-// Entry and exit of a method in the toolkit's debug trace.
-class Trace {
-public:
-    Trace(QelK::QelGeneralMM* context, const char* signature)
-        : context_(context)
-        , signature_(signature)
-    {
-        if (context_ != nullptr)
-            context_->printDebugDummy(1, "%s", signature_);
-    }
-    ~Trace()
-    {
-        if (context_ != nullptr)
-            context_->printDebugDummy(-1, "%s", signature_);
-    }
-    Trace(const Trace&) = delete;
-    Trace& operator=(const Trace&) = delete;
-
-private:
-    QelK::QelGeneralMM* context_;
-    const char* signature_;
-};
 
 const char* const profileFile = "/usr/share/dorovozez/files/profile_file";
 
@@ -81,10 +59,10 @@ const ListLayout layouts[SettingsUnitsGUI::UnitListCount] = {
 
 // The order in which the lists take their values from the store.
 const SettingsUnitsGUI::UnitList refreshOrder[] = { SettingsUnitsGUI::TimeFormatList,
-    SettingsUnitsGUI::DateFormatList, SettingsUnitsGUI::DecimalList,
-    SettingsUnitsGUI::DistanceList, SettingsUnitsGUI::AreaList, SettingsUnitsGUI::VolumeList,
-    SettingsUnitsGUI::MassList, SettingsUnitsGUI::TemperatureList, SettingsUnitsGUI::PressureList,
-    SettingsUnitsGUI::ForceList, SettingsUnitsGUI::SystemList };
+    SettingsUnitsGUI::DateFormatList, SettingsUnitsGUI::DecimalList, SettingsUnitsGUI::DistanceList,
+    SettingsUnitsGUI::AreaList, SettingsUnitsGUI::VolumeList, SettingsUnitsGUI::MassList,
+    SettingsUnitsGUI::TemperatureList, SettingsUnitsGUI::PressureList, SettingsUnitsGUI::ForceList,
+    SettingsUnitsGUI::SystemList };
 
 // The unit keys a profile sets, with the value of each profile in the order
 // Metric, Imperial, US.
@@ -136,8 +114,8 @@ SettingsUnitsGUI::SettingsUnitsGUI(QelK::QelGeneralMM* general, GdkPixmap** syst
           ListWidth, PopupX, layouts[VolumeList].popupY)
     , massList(general, systemImages, systemSelectedImages, layouts[MassList].choices, ListWidth,
           PopupX, layouts[MassList].popupY)
-    , temperatureList(general, systemImages, systemSelectedImages,
-          layouts[TemperatureList].choices, ListWidth, PopupX, layouts[TemperatureList].popupY)
+    , temperatureList(general, systemImages, systemSelectedImages, layouts[TemperatureList].choices,
+          ListWidth, PopupX, layouts[TemperatureList].popupY)
     , pressureList(general, systemImages, systemSelectedImages, layouts[PressureList].choices,
           ListWidth, PopupX, layouts[PressureList].popupY)
     , forceList(general, systemImages, systemSelectedImages, layouts[ForceList].choices, ListWidth,
@@ -154,7 +132,7 @@ SettingsUnitsGUI::SettingsUnitsGUI(QelK::QelGeneralMM* general, GdkPixmap** syst
     , lists { &profileList, &distanceList, &areaList, &volumeList, &massList, &temperatureList,
         &pressureList, &forceList, &systemList, &timeFormatList, &dateFormatList, &decimalList }
 {
-    Trace trace(context, "SettingsUnitsGUI::SettingsUnitsGUI");
+    MethodTrace trace(context, "SettingsUnitsGUI::SettingsUnitsGUI");
 
     separator.set_size_request(480, 5);
     for (int i = 0; i < UnitListCount; ++i)
@@ -195,7 +173,7 @@ SettingsUnitsGUI::SettingsUnitsGUI(QelK::QelGeneralMM* general, GdkPixmap** syst
 
 SettingsUnitsGUI::~SettingsUnitsGUI()
 {
-    Trace trace(context, "SettingsUnitsGUI::~SettingsUnitsGUI");
+    MethodTrace trace(context, "SettingsUnitsGUI::~SettingsUnitsGUI");
     if (configMonitor)
         configMonitor->cancel();
     hideLists();
@@ -203,7 +181,7 @@ SettingsUnitsGUI::~SettingsUnitsGUI()
 
 void SettingsUnitsGUI::setParentWindow(Gtk::Window* window)
 {
-    Trace trace(context, "SettingsUnitsGUI::setParentWindow(Gtk::Window* window)");
+    MethodTrace trace(context, "SettingsUnitsGUI::setParentWindow(Gtk::Window* window)");
     parentWindow = window;
     for (ListWidget* list : lists)
         list->setParentWindow(window);
@@ -213,7 +191,7 @@ void SettingsUnitsGUI::setParentWindow(Gtk::Window* window)
 
 void SettingsUnitsGUI::hideLists()
 {
-    Trace trace(context, "SettingsUnitsGUI::hideLists");
+    MethodTrace trace(context, "SettingsUnitsGUI::hideLists");
     for (ListWidget* list : lists)
         list->hidePopup();
     // A close request leaves no dialog of the page behind either.
@@ -223,21 +201,21 @@ void SettingsUnitsGUI::hideLists()
 
 int SettingsUnitsGUI::getTimeFormat() const
 {
-    Trace trace(context, "SettingsUnitsGUI::getTimeFormat");
+    MethodTrace trace(context, "SettingsUnitsGUI::getTimeFormat");
     return store != nullptr ? VTCONF::VtConfig::stringToInt(store->getGeneral(VTCONF::TimeFormat))
                             : 0;
 }
 
 int SettingsUnitsGUI::getDateFormat() const
 {
-    Trace trace(context, "SettingsUnitsGUI::getDateFormat");
+    MethodTrace trace(context, "SettingsUnitsGUI::getDateFormat");
     return store != nullptr ? VTCONF::VtConfig::stringToInt(store->getGeneral(VTCONF::DateFormat))
                             : 0;
 }
 
 void SettingsUnitsGUI::setProfile(const std::string& profile)
 {
-    Trace trace(context, "SettingsUnitsGUI::setProfile(const std::string& profile)");
+    MethodTrace trace(context, "SettingsUnitsGUI::setProfile(const std::string& profile)");
     int column = -1;
     for (int i = 0; i < 3; ++i) {
         if (profile == VTCONF::unitNames[i])
@@ -253,7 +231,7 @@ void SettingsUnitsGUI::setProfile(const std::string& profile)
 
 void SettingsUnitsGUI::updateLists()
 {
-    Trace trace(context, "SettingsUnitsGUI::updateLists");
+    MethodTrace trace(context, "SettingsUnitsGUI::updateLists");
     if (store != nullptr)
         store->readFile(store->configPath);
     selectFromStore();
@@ -273,7 +251,7 @@ void SettingsUnitsGUI::selectFromStore()
 
 std::string SettingsUnitsGUI::readProfile() const
 {
-    Trace trace(context, "SettingsUnitsGUI::readProfile");
+    MethodTrace trace(context, "SettingsUnitsGUI::readProfile");
     std::ifstream in(systemPath(profileFile), std::ios::binary);
     if (!in)
         return VTCONF::unitNames[0];
@@ -292,7 +270,7 @@ std::string SettingsUnitsGUI::readProfile() const
 
 void SettingsUnitsGUI::writeProfile(const char* word)
 {
-    Trace trace(context, "SettingsUnitsGUI::writeProfile(const char* profile)");
+    MethodTrace trace(context, "SettingsUnitsGUI::writeProfile(const char* profile)");
     std::FILE* out = std::fopen(systemPath(profileFile).c_str(), "w");
     if (out == nullptr)
         return;
@@ -302,7 +280,7 @@ void SettingsUnitsGUI::writeProfile(const char* word)
 
 void SettingsUnitsGUI::on_list_selected(int list)
 {
-    Trace trace(context, "SettingsUnitsGUI::on_list_selected(int list)");
+    MethodTrace trace(context, "SettingsUnitsGUI::on_list_selected(int list)");
     if (store == nullptr)
         return;
     const int key = layouts[list].key;
@@ -318,7 +296,7 @@ void SettingsUnitsGUI::on_list_selected(int list)
 
 void SettingsUnitsGUI::on_profile_selected()
 {
-    Trace trace(context, "SettingsUnitsGUI::on_profile_selected");
+    MethodTrace trace(context, "SettingsUnitsGUI::on_profile_selected");
     const int index = profileList.getSelectedIndex();
     const char* word = VTCONF::unitNames[index >= 0 && index < 3 ? index : 0];
     writeProfile(word);
@@ -328,7 +306,7 @@ void SettingsUnitsGUI::on_profile_selected()
 void SettingsUnitsGUI::on_config_changed(
     const Glib::RefPtr<Gio::File>&, const Glib::RefPtr<Gio::File>&, Gio::FileMonitorEvent event)
 {
-    Trace trace(context, "SettingsUnitsGUI::on_config_changed");
+    MethodTrace trace(context, "SettingsUnitsGUI::on_config_changed");
     if (event != Gio::FILE_MONITOR_EVENT_CHANGES_DONE_HINT || store == nullptr)
         return;
     store->readFile(store->configPath);
@@ -359,9 +337,6 @@ bool SettingsUnitsGUI::saveStore()
     return false;
 }
 
-void SettingsUnitsGUI::on_save_failure_answered(int)
-{
-    saveFailedBox->hide();
-}
+void SettingsUnitsGUI::on_save_failure_answered(int) { saveFailedBox->hide(); }
 
 } // namespace dorovozez

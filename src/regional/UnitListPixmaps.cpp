@@ -1,6 +1,7 @@
 #include "regional/UnitListPixmaps.h"
 
 #include "app/SystemPath.h"
+#include "widgets/MethodTrace.h"
 
 #include <qeltoolkit/QelGeneralMM.h>
 
@@ -20,7 +21,8 @@ const char* const classicSystemNames[3] = { "list_metric.xpm", "list_imperial.xp
 const char* const classicSystemSelectedNames[3]
     = { "list_metric_selected.xpm", "list_imperial_selected.xpm", "list_us_selected.xpm" };
 const char* const decimalNames[2] = { "list_comma.xpm", "list_point.xpm" };
-const char* const decimalSelectedNames[2] = { "list_comma_selected.xpm", "list_point_selected.xpm" };
+const char* const decimalSelectedNames[2]
+    = { "list_comma_selected.xpm", "list_point_selected.xpm" };
 const char* const timeNames[2] = { "list_24.xpm", "list_12.xpm" };
 const char* const timeSelectedNames[2] = { "list_24_selected.xpm", "list_12_selected.xpm" };
 const char* const dateNames[6] = { "list_DDMMYYYY.xpm", "list_DDYYYYMM.xpm", "list_MMYYYYDD.xpm",
@@ -33,8 +35,7 @@ const char* const dateSelectedNames[6] = { "list_DDMMYYYY_selected.xpm",
 
 UnitListPixmaps::UnitListPixmaps(QelK::QelGeneralMM* context, bool newUnitScreen)
 {
-    if (context != nullptr)
-        context->printDebugDummy(1, "UnitListPixmaps::UnitListPixmaps");
+    MethodTrace trace(context, "UnitListPixmaps::UnitListPixmaps");
     const char* const* systemNames = newUnitScreen ? newSystemNames : classicSystemNames;
     const char* const* systemSelectedNames
         = newUnitScreen ? newSystemSelectedNames : classicSystemSelectedNames;
@@ -54,8 +55,6 @@ UnitListPixmaps::UnitListPixmaps(QelK::QelGeneralMM* context, bool newUnitScreen
         dateImages[i] = load(context, dateNames[i]);
         dateSelectedImages[i] = load(context, dateSelectedNames[i]);
     }
-    if (context != nullptr)
-        context->printDebugDummy(-1, "UnitListPixmaps::UnitListPixmaps");
 }
 
 GdkPixmap* UnitListPixmaps::load(QelK::QelGeneralMM* context, const char* name)

@@ -1,5 +1,7 @@
 #include "widgets/ListWidget.h"
 
+#include "widgets/MethodTrace.h"
+
 #include <gdkmm/color.h>
 #include <pangomm/fontdescription.h>
 #include <qeltoolkit/QelGeneralMM.h>
@@ -9,29 +11,6 @@
 
 namespace dorovozez {
 namespace {
-
-// Entry and exit of a method in the toolkit's debug trace.
-class Trace {
-public:
-    Trace(QelK::QelGeneralMM* context, const char* signature)
-        : context_(context)
-        , signature_(signature)
-    {
-        if (context_ != nullptr)
-            context_->printDebugDummy(1, "%s", signature_);
-    }
-    ~Trace()
-    {
-        if (context_ != nullptr)
-            context_->printDebugDummy(-1, "%s", signature_);
-    }
-    Trace(const Trace&) = delete;
-    Trace& operator=(const Trace&) = delete;
-
-private:
-    QelK::QelGeneralMM* context_;
-    const char* signature_;
-};
 
 constexpr int CaptionWidth = 300;
 constexpr int IconSize = 36;
@@ -50,7 +29,7 @@ ListWidget::ListWidget(QelK::QelGeneralMM* general, GdkPixmap** normal, GdkPixma
     , preferredX(prefX)
     , preferredY(prefY)
 {
-    Trace trace(context, "ListWidget::ListWidget");
+    MethodTrace trace(context, "ListWidget::ListWidget");
 
     caption.set_alignment(0.0, 0.5);
     // The terminal's pages are dark.
@@ -92,7 +71,7 @@ ListWidget::ListWidget(QelK::QelGeneralMM* general, GdkPixmap** normal, GdkPixma
 
 ListWidget::~ListWidget()
 {
-    Trace trace(context, "ListWidget::~ListWidget");
+    MethodTrace trace(context, "ListWidget::~ListWidget");
     // The caption goes before the pop-up: its hide must not reach it.
     hideConnection.disconnect();
     popup.hide();
@@ -118,7 +97,7 @@ void ListWidget::connectArea(Gtk::DrawingArea& area, GdkPixmap** buffer)
 
 int ListWidget::setSelectedIndex(int index)
 {
-    Trace trace(context, "ListWidget::setSelectedIndex(int index)");
+    MethodTrace trace(context, "ListWidget::setSelectedIndex(int index)");
     if (index >= 0 && index < count)
         selected = index;
     forceCollapsedRedraw();
@@ -127,14 +106,14 @@ int ListWidget::setSelectedIndex(int index)
 
 void ListWidget::forceCollapsedRedraw()
 {
-    Trace trace(context, "ListWidget::forceCollapsedRedraw");
+    MethodTrace trace(context, "ListWidget::forceCollapsedRedraw");
     drawCollapsed();
     rowArea.queue_draw();
 }
 
 void ListWidget::setText(const char* text)
 {
-    Trace trace(context, "ListWidget::setText(char* text)");
+    MethodTrace trace(context, "ListWidget::setText(char* text)");
     if (iconMode) {
         remove(iconArea);
         put(caption, 0, 0);
@@ -146,7 +125,7 @@ void ListWidget::setText(const char* text)
 
 void ListWidget::setImage(const char* xpmfile)
 {
-    Trace trace(context, "ListWidget::setImage(char* xpmfile)");
+    MethodTrace trace(context, "ListWidget::setImage(char* xpmfile)");
     if (!iconMode) {
         remove(caption);
         put(iconArea, IconX, 0);
@@ -172,14 +151,14 @@ void ListWidget::setImage(const char* xpmfile)
 
 void ListWidget::setLabelEditing(int editing)
 {
-    Trace trace(context, "ListWidget::setLabelEditing(int editing)");
+    MethodTrace trace(context, "ListWidget::setLabelEditing(int editing)");
     caption.modify_font(
         Pango::FontDescription(editing != 0 ? "VQel Mono 3x4 Bold 16" : "VQel Mono 3x4 16"));
 }
 
 void ListWidget::setParentWindow(Gtk::Window* window)
 {
-    Trace trace(context, "ListWidget::setParentWindow(Gtk::Window* window)");
+    MethodTrace trace(context, "ListWidget::setParentWindow(Gtk::Window* window)");
     parentWindow = window;
     if (window != nullptr)
         popup.set_transient_for(*window);
@@ -188,7 +167,7 @@ void ListWidget::setParentWindow(Gtk::Window* window)
 
 void ListWidget::setPositionWithinParent(int x, int y)
 {
-    Trace trace(context, "ListWidget::setPositionWithinParent(int x, int y)");
+    MethodTrace trace(context, "ListWidget::setPositionWithinParent(int x, int y)");
     if (parentWindow == nullptr)
         return;
     int parentX = 0, parentY = 0;
@@ -198,13 +177,13 @@ void ListWidget::setPositionWithinParent(int x, int y)
 
 void ListWidget::hidePopup()
 {
-    Trace trace(context, "ListWidget::hidePopup");
+    MethodTrace trace(context, "ListWidget::hidePopup");
     popup.hide();
 }
 
 bool ListWidget::on_pressedCollapsed(GdkEventButton*)
 {
-    Trace trace(context, "ListWidget::on_pressedCollapsed(GdkEventButton* event)");
+    MethodTrace trace(context, "ListWidget::on_pressedCollapsed(GdkEventButton* event)");
     setLabelEditing(1);
     setPositionWithinParent(preferredX, preferredY);
     // The choice may have changed since the pop-up last drew itself, from
@@ -218,7 +197,7 @@ bool ListWidget::on_pressedCollapsed(GdkEventButton*)
 
 bool ListWidget::on_pressedWindow(GdkEventButton* event)
 {
-    Trace trace(context, "ListWidget::on_pressedWindow(GdkEventButton* event)");
+    MethodTrace trace(context, "ListWidget::on_pressedWindow(GdkEventButton* event)");
     const double y = event->y;
     if (!(y > 0 && y < count * RowHeight + 2 * FrameWidth))
         return true;
@@ -237,7 +216,7 @@ bool ListWidget::on_pressedWindow(GdkEventButton* event)
 
 void ListWidget::window_hide()
 {
-    Trace trace(context, "ListWidget::window_hide");
+    MethodTrace trace(context, "ListWidget::window_hide");
     setLabelEditing(0);
 }
 
@@ -251,7 +230,7 @@ bool ListWidget::on_expose_event(GdkEventExpose* event, Gtk::Widget* widget, Gdk
 bool ListWidget::on_configure_event(
     GdkEventConfigure* event, Gtk::Widget* widget, GdkPixmap** buffer)
 {
-    Trace trace(context, "ListWidget::on_configure_event");
+    MethodTrace trace(context, "ListWidget::on_configure_event");
     if (context == nullptr)
         return true;
     // An area realized before its first allocation is configured at 1 x 1
@@ -274,7 +253,7 @@ bool ListWidget::on_configure_event(
 
 void ListWidget::drawCollapsed()
 {
-    Trace trace(context, "ListWidget::drawCollapsed");
+    MethodTrace trace(context, "ListWidget::drawCollapsed");
     if (context == nullptr || rowBuffer == nullptr || selectedImages == nullptr)
         return;
     if (selected < count && selectedImages[selected] != nullptr)
@@ -284,7 +263,7 @@ void ListWidget::drawCollapsed()
 
 void ListWidget::drawWindow()
 {
-    Trace trace(context, "ListWidget::drawWindow");
+    MethodTrace trace(context, "ListWidget::drawWindow");
     if (context == nullptr || listBuffer == nullptr)
         return;
     for (int i = 0; i < count; ++i) {
@@ -297,7 +276,7 @@ void ListWidget::drawWindow()
 
 void ListWidget::draw_icon()
 {
-    Trace trace(context, "ListWidget::draw_icon");
+    MethodTrace trace(context, "ListWidget::draw_icon");
     if (context != nullptr && iconImage != nullptr && iconBuffer != nullptr)
         context->draw_pixmap_on_buffer(&iconArea, iconBuffer, iconImage, 0, 0, IconSize, IconSize);
 }

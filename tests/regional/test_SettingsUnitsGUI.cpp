@@ -163,7 +163,10 @@ protected:
             unsetenv("HOME");
     }
 
-    void writeSettings(const Values& changes) { sandbox.writeFile(settingsPath, settingsText(changes)); }
+    void writeSettings(const Values& changes)
+    {
+        sandbox.writeFile(settingsPath, settingsText(changes));
+    }
     Values settings() const { return readSettings(sandbox.path(settingsPath)); }
     Values backup() const { return readSettings(sandbox.path(settingsPath) + ".backup"); }
 
@@ -280,8 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, UnitsPageChoice,
         Choice { "AreaImperial", SettingsUnitsGUI::AreaList, 1, "AreaUnit", "Imperial" },
         Choice { "VolumeUS", SettingsUnitsGUI::VolumeList, 2, "VolUnit", "US" },
         Choice { "MassUS", SettingsUnitsGUI::MassList, 2, "MassUnit", "US" },
-        Choice { "TemperatureImperial", SettingsUnitsGUI::TemperatureList, 1, "TempUnit",
-            "Imperial" },
+        Choice {
+            "TemperatureImperial", SettingsUnitsGUI::TemperatureList, 1, "TempUnit", "Imperial" },
         Choice { "PressureImperial", SettingsUnitsGUI::PressureList, 1, "PressUnit", "Imperial" },
         Choice { "ForceImperial", SettingsUnitsGUI::ForceList, 1, "ForceUnit", "Imperial" },
         Choice { "SystemUS", SettingsUnitsGUI::SystemList, 2, "UnitSyst", "US" },
@@ -347,11 +350,11 @@ TEST_P(UnitsPageProfile, ChoosingProfileWritesProfileFileAndTheEightUnitKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, UnitsPageProfile,
-    testing::Values(Profile { "Metric", 0,
-                        { { "DistUnit", "Metric" }, { "AreaUnit", "Metric" }, { "VolUnit", "Metric" },
-                            { "MassUnit", "Metric" }, { "TempUnit", "Metric" },
-                            { "PressUnit", "Metric" }, { "ForceUnit", "Metric" },
-                            { "UnitSyst", "Metric" } } },
+    testing::Values(
+        Profile { "Metric", 0,
+            { { "DistUnit", "Metric" }, { "AreaUnit", "Metric" }, { "VolUnit", "Metric" },
+                { "MassUnit", "Metric" }, { "TempUnit", "Metric" }, { "PressUnit", "Metric" },
+                { "ForceUnit", "Metric" }, { "UnitSyst", "Metric" } } },
         Profile { "Imperial", 1,
             { { "DistUnit", "Imperial" }, { "AreaUnit", "Imperial" }, { "VolUnit", "Imperial" },
                 { "MassUnit", "Imperial" }, { "TempUnit", "Imperial" }, { "PressUnit", "Imperial" },
@@ -536,7 +539,8 @@ TEST_F(UnitsPage, ListsOpenAtTheirPlacesOverTheWindow)
         EXPECT_EQ(place.get_y() - page->get_allocation().get_y(), rowY[i]) << "list " << i;
 
         testing_harness::clickWidgetAt(shown.getRowArea(), 75, 24);
-        ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return shown.getListArea().is_mapped(); }));
+        ASSERT_TRUE(
+            testing_harness::runMainLoopUntil([&] { return shown.getListArea().is_mapped(); }));
         int x = 0, y = 0;
         gdk_window_get_origin(GTK_WIDGET(shown.getPopup().gobj())->window, &x, &y);
         EXPECT_EQ(x - windowX, 416) << "list " << i;
@@ -559,9 +563,9 @@ TEST_P(UnitsPageCaptions, CaptionsAreIconsOnTheNewUnitScreenElseTexts)
 {
     const bool icons = GetParam().newUnitScreen;
     buildPage(icons);
-    const char* const texts[] = { "Unit Profile", "Dist Unit", "Area Unit", "Vol Unit",
-        "Mass Unit", "Temp Unit", "Press Unit", "Force Unit", "System Unit", "Time Format",
-        "Date Format", "Dec Point" };
+    const char* const texts[] = { "Unit Profile", "Dist Unit", "Area Unit", "Vol Unit", "Mass Unit",
+        "Temp Unit", "Press Unit", "Force Unit", "System Unit", "Time Format", "Date Format",
+        "Dec Point" };
     for (int i = 0; i < SettingsUnitsGUI::UnitListCount; ++i) {
         ListWidget& shown = list(SettingsUnitsGUI::UnitList(i));
         EXPECT_EQ(shown.isIconMode(), icons) << texts[i];
@@ -598,12 +602,13 @@ TEST_F(UnitsPage, PageAndOpenListShowEveryChoiceInItsPlace)
         main.set_default_size(720, 736);
         Gtk::Fixed frame;
         GtkWidget* pages[] = { GTK_WIDGET(units.gobj()) };
-        const std::string icon = sandbox.path("/usr/share/dorovozez/pixmaps/config_icon_settings2.xpm");
+        const std::string icon
+            = sandbox.path("/usr/share/dorovozez/pixmaps/config_icon_settings2.xpm");
         const char* icons_[] = { icon.c_str() };
         GdkDrawable* drawables[] = { nullptr };
         QelK::QelNoteBookMM notebook(&context, pages, icons_, drawables, 1, 7, 624, 64);
-        GdkPixmap* panel
-            = context.create_pixmap(sandbox.path("/usr/share/dorovozez/notebook_providepixmap.xpm"));
+        GdkPixmap* panel = context.create_pixmap(
+            sandbox.path("/usr/share/dorovozez/notebook_providepixmap.xpm"));
         ASSERT_NE(panel, nullptr);
         notebook.providePixmap(panel, 12, 52);
         frame.put(notebook, 108, 0);
@@ -630,18 +635,21 @@ TEST_F(UnitsPage, PageAndOpenListShowEveryChoiceInItsPlace)
         const char* keep = std::getenv("DOROVOZEZ_SCREENSHOT_DIR");
         const std::string directory = keep != nullptr ? std::string(keep) : sandbox.root();
         const std::string suffix = icons ? "" : "-classic";
-        EXPECT_TRUE(testing_harness::captureWindow(main, directory + "/units-page" + suffix + ".png"));
+        EXPECT_TRUE(
+            testing_harness::captureWindow(main, directory + "/units-page" + suffix + ".png"));
 
         ListWidget& date = units.getList(SettingsUnitsGUI::DateFormatList);
         testing_harness::clickWidgetAt(date.getRowArea(), 75, 24);
-        ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return date.getListArea().is_mapped(); }));
+        ASSERT_TRUE(
+            testing_harness::runMainLoopUntil([&] { return date.getListArea().is_mapped(); }));
         settle(200);
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(screenPixel(date.getListArea(), 6, i * 48 + 24), i == 3 ? Amber : 0x242A31u)
                 << "date row " << i;
         EXPECT_TRUE(testing_harness::captureWindow(
             date.getPopup(), directory + "/units-date-list" + suffix + ".png"));
-        EXPECT_TRUE(testing_harness::captureWindow(main, directory + "/units-page-date-open" + suffix + ".png"));
+        EXPECT_TRUE(testing_harness::captureWindow(
+            main, directory + "/units-page-date-open" + suffix + ".png"));
         units.hideLists();
         settle();
     }

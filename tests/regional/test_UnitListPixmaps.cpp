@@ -34,14 +34,16 @@ const std::vector<std::string> formatFiles { "list_comma.xpm", "list_point.xpm",
 void writeImage(testing_harness::SandboxRoot& sandbox, const std::string& name)
 {
     sandbox.writeFile(pixmapDirectory + name,
-        "/* XPM */\nstatic char *image[] = {\n\"2 2 1 1\",\n\". c #FFB000\",\n\"..\",\n\"..\"\n};\n");
+        "/* XPM */\nstatic char *image[] = {\n\"2 2 1 1\",\n\". c "
+        "#FFB000\",\n\"..\",\n\"..\"\n};\n");
 }
 
 // The slots in the order of the names above: normal looks, then selected.
 std::vector<GdkPixmap*> systemSlots(const UnitListPixmaps& images)
 {
     std::vector<GdkPixmap*> slots(images.systemImages.begin(), images.systemImages.end());
-    slots.insert(slots.end(), images.systemSelectedImages.begin(), images.systemSelectedImages.end());
+    slots.insert(
+        slots.end(), images.systemSelectedImages.begin(), images.systemSelectedImages.end());
     return slots;
 }
 
@@ -86,7 +88,8 @@ TEST_P(UnitListPixmapFamily, EverySlotHoldsItsImageInValueOrder)
     // gives the very pixmap the slot holds.
     const std::vector<GdkPixmap*> system = systemSlots(images);
     for (size_t i = 0; i < system.size(); ++i)
-        EXPECT_EQ(system[i], context.create_pixmap(sandbox.path(pixmapDirectory + (*family.systemFiles)[i])))
+        EXPECT_EQ(system[i],
+            context.create_pixmap(sandbox.path(pixmapDirectory + (*family.systemFiles)[i])))
             << (*family.systemFiles)[i];
     const std::vector<GdkPixmap*> formats = formatSlots(images);
     for (size_t i = 0; i < formats.size(); ++i)
@@ -117,8 +120,8 @@ TEST(UnitListPixmaps, MissingImageIsReportedAndLeavesItsSlotEmpty)
     const std::string directory = sandbox.path(pixmapDirectory);
     EXPECT_EQ(printed,
         "pixmap not found: " + directory + "units_us_selected.xpm\n"
-            + "pixmap not found: " + directory + "list_12.xpm\n"
-            + "pixmap not found: " + directory + "list_YYYYDDMM.xpm\n");
+            + "pixmap not found: " + directory + "list_12.xpm\n" + "pixmap not found: " + directory
+            + "list_YYYYDDMM.xpm\n");
     EXPECT_EQ(images.missingCount(), 3);
     EXPECT_EQ(images.systemSelectedImages[2], nullptr);
     EXPECT_EQ(images.timeImages[1], nullptr);

@@ -153,8 +153,8 @@ TEST_P(ListWidgetShape, RowEndsAt485AndPopupFramesEveryChoice)
     // A blue frame two pixels wide on every side, the choices inside it.
     const int right = shape.width + 3;
     const int bottom = shape.count * 48 + 3;
-    for (const auto& point : std::vector<std::pair<int, int>> {
-             { 0, 0 }, { 1, 1 }, { right, 0 }, { right - 1, bottom / 2 }, { 0, bottom }, { right, bottom } })
+    for (const auto& point : std::vector<std::pair<int, int>> { { 0, 0 }, { 1, 1 }, { right, 0 },
+             { right - 1, bottom / 2 }, { 0, bottom }, { right, bottom } })
         EXPECT_EQ(colourName(screenPixel(popup, point.first, point.second)), colourName(Blue))
             << "at " << point.first << "," << point.second;
     EXPECT_EQ(rowLook(*list, 0, shape.width), 0);
@@ -223,8 +223,8 @@ TEST_P(ListWidgetMissedPress, PressOutsideTheRowsLeavesListOpenAndChoiceAlone)
     show(*list);
     open(*list);
 
-    Gtk::Widget& target = press.onListArea ? list->getListArea()
-                                           : static_cast<Gtk::Widget&>(list->getPopup());
+    Gtk::Widget& target
+        = press.onListArea ? list->getListArea() : static_cast<Gtk::Widget&>(list->getPopup());
     testing_harness::clickWidgetAt(target, press.x, press.y);
     list_test::settle(100);
 
