@@ -1,0 +1,146 @@
+// Private D-Bus buses and the ConnMan peer for the WiFi tests.
+//
+// Every test process gets its own "system" and "session" dbus-daemon in a
+// temporary directory, started before the first test and pointed to by
+// DBUS_SYSTEM_BUS_ADDRESS and DBUS_SESSION_BUS_ADDRESS, so libdbus never
+// sees the host's buses. ConnmanPeer starts tools/connman-peer on the
+// private system bus and drives it through its control interface; its calls
+// run the GLib main loop while they wait, so the client under test keeps
+// answering.
+#pragma once
+
+#include "harness/ChildProcess.h"
+
+#include <dbus/dbus.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wifi_test {
+
+// The addresses of this process's private buses.
+const std::string& systemBusAddress();
+const std::string& sessionBusAddress();
+
+// A private connection of the test's own to the private system bus: a
+// stranger as far as the client is concerned. Attached to the main loop.
+class BusClient {
+public:
+    BusClient();
+    ~BusClient();
+    BusClient(const BusClient&) = delete;
+    BusClient& operator=(const BusClient&) = delete;
+
+    DBusConnection* connection() const { return connection_; }
+    std::string uniqueName() const;
+
+    // Sends the call and runs the main loop until its reply (null on
+    // timeout). The caller unrefs the reply.
+    DBusMessage* call(DBusMessage* message, int timeoutMs = 10000);
+    // Sends without awaiting anything; then waits until the bus has it.
+    void send(DBusMessage* message);
+
+private:
+    DBusConnection* connection_ = nullptr;
+};
+
+// A method call's outcome: the error name ("" for a return) and the reply.
+struct CallResult {
+    std::string error;
+    std::string errorMessage;
+    DBusMessage* reply = nullptr;
+    ~CallResult();
+    CallResult() = default;
+    CallResult(CallResult&& other) noexcept;
+    CallResult& operator=(CallResult&&) = delete;
+    CallResult(const CallResult&) = delete;
+};
+
+CallResult callAndWait(BusClient& client, DBusMessage* message, int timeoutMs = 10000);
+
+// The answer the peer got from our agent.
+struct AgentAnswer {
+    std::string error; // "" when the agent answered with values
+    std::map<std::string, std::string> inputs;
+};
+
+class ConnmanPeer {
+public:
+    // Starts the peer with the scenario (JSON text) and waits until it owns
+    // "net.connman".
+    explicit ConnmanPeer(const std::string& scenarioJson);
+    ~ConnmanPeer();
+
+    std::string uniqueName() const { return uniqueName_; }
+    std::string output() const { return process_->output(); }
+    // SIGTERM and wait: the peer vanishes from the bus.
+    void stop();
+
+    std::string addService(const std::string& ssid, const std::string& security, int strength,
+                           const std::string& passphrase = std::string(), bool hidden = false);
+    void removeService(const std::string& path);
+    // Each (name, value) becomes one PropertyChanged, all sent before the
+    // call returns. Values in text form: "true", "82", "a;b", "Key=V,Key=V".
+    void setServiceProperties(const std::string& path,
+                              const std::vector<std::pair<std::string, std::string>>& properties);
+    void emitServicesChanged();
+    void emitMalformed(const std::string& kind, const std::string& path = "/");
+    // method: "GetServices", "GetTechnologies", "GetProperties", "Scan",
+    // "Service.SetProperty", "Technology.SetProperty"; mode: "normal",
+    // "error", "wrong-type", "silent".
+    void setReplyMode(const std::string& method, const std::string& mode);
+    void unplug();
+    void plug();
+    void restart();
+    std::vector<std::string> calls();
+    void clearCalls();
+    // "<unique name> <path>" of the registered agent, or "".
+    std::string agent();
+    std::string serviceState(const std::string& path);
+
+    AgentAnswer agentRequestInput(const std::string& service,
+                                  const std::vector<std::string>& fields,
+                                  const std::string& previous = std::string());
+    std::string agentReportError(const std::string& service, const std::string& error);
+    std::string agentRequestBrowser(const std::string& service, const std::string& url);
+    std::string agentCancel();
+    std::string agentRelease();
+
+    BusClient& control() { return control_; }
+
+private:
+    CallResult controlCall(const char* method, DBusMessage* message);
+    DBusMessage* newControlCall(const char* method);
+    std::string stringReply(const char* method, DBusMessage* message);
+
+    std::string scenarioFile_;
+    std::unique_ptr<testing_harness::ChildProcess> process_;
+    std::string uniqueName_;
+    BusClient control_;
+};
+
+// Waits until everything the client sent on `connection` before now has
+// reached the peer (a Ping to net.connman on the same connection answers
+// after the peer has handled all earlier messages).
+void syncWithPeer(DBusConnection* connection);
+
+// Runs a program while the main loop keeps running; returns its standard
+// output, or "" when it could not run or did not end in time.
+std::string runToolWhileLooping(const std::vector<std::string>& argv, int* exitStatus = nullptr,
+                                int timeoutMs = 10000);
+
+// Standard service paths of the peer.
+std::string servicePath(const std::string& ssid, const std::string& security);
+std::string hiddenServicePath(const std::string& security);
+extern const char* const wifiTechnologyPath;
+
+// A scenario with the given services (JSON objects) and adapter.
+std::string scenario(const std::vector<std::string>& services, bool adapterPresent = true,
+                     bool powered = true);
+std::string serviceJson(const std::string& ssid, const std::string& security, int strength,
+                        const std::string& passphrase = std::string(), bool hidden = false);
+
+} // namespace wifi_test
