@@ -219,27 +219,37 @@ bool read_dictionary(DBusMessageIter* variant,
 
 namespace {
 
-// Reads a dictionary into a sub-record of type T; `field` handles one key
-// and says whether it was known and well typed.
+enum class Field { Unknown, Read, WrongType };
+
+// Reads a dictionary into a sub-record of type T; `field` handles one key.
+// ConnMan always sends the whole dictionary, so it replaces the record: an
+// empty one (IPv4 after a disconnect) leaves no record, rather than the
+// address the service no longer has. A known key of the wrong type rejects
+// the whole value.
 template <typename T>
 bool readSubRecord(DBusMessageIter* variant, std::unique_ptr<T>& target,
-                   const std::function<bool(T&, const char*, DBusMessageIter*)>& field)
+                   const std::function<Field(T&, const char*, DBusMessageIter*)>& field)
 {
-    std::unique_ptr<T> created;
-    T* record = target.get();
-    if (record == nullptr) {
-        created = std::make_unique<T>();
-        record = created.get();
-    }
+    auto fresh = std::make_unique<T>();
     bool anyKey = false;
+    bool wrongType = false;
     if (!read_dictionary(variant, [&](const char* key, DBusMessageIter* value) {
-            if (field(*record, key, value))
-                anyKey = true;
-        }))
+            const Field result = field(*fresh, key, value);
+            anyKey = anyKey || result == Field::Read;
+            wrongType = wrongType || result == Field::WrongType;
+        })
+        || wrongType)
         return false;
-    if (created != nullptr && anyKey)
-        target = std::move(created);
+    if (anyKey)
+        target = std::move(fresh);
+    else
+        target.reset();
     return true;
+}
+
+Field known(bool read)
+{
+    return read ? Field::Read : Field::WrongType;
 }
 
 bool is(const char* key, const char* name)
@@ -254,14 +264,14 @@ bool read_ipv4(DBusMessageIter* variant, std::unique_ptr<Ipv4Settings>& target)
     return readSubRecord<Ipv4Settings>(
         variant, target, [](Ipv4Settings& r, const char* key, DBusMessageIter* v) {
             if (is(key, "Method"))
-                return read_string(v, r.method);
+                return known(read_string(v, r.method));
             if (is(key, "Address"))
-                return read_string(v, r.address);
+                return known(read_string(v, r.address));
             if (is(key, "Netmask"))
-                return read_string(v, r.netmask);
+                return known(read_string(v, r.netmask));
             if (is(key, "Gateway"))
-                return read_string(v, r.gateway);
-            return false;
+                return known(read_string(v, r.gateway));
+            return Field::Unknown;
         });
 }
 
@@ -270,21 +280,21 @@ bool read_ipv6(DBusMessageIter* variant, std::unique_ptr<Ipv6Settings>& target)
     return readSubRecord<Ipv6Settings>(
         variant, target, [](Ipv6Settings& r, const char* key, DBusMessageIter* v) {
             if (is(key, "Method"))
-                return read_string(v, r.method);
+                return known(read_string(v, r.method));
             if (is(key, "Address"))
-                return read_string(v, r.address);
+                return known(read_string(v, r.address));
             if (is(key, "PrefixLength")) {
                 uint8_t length = 0;
                 if (!read_byte(v, length))
-                    return false;
+                    return Field::WrongType;
                 r.prefixLength = length;
-                return true;
+                return Field::Read;
             }
             if (is(key, "Gateway"))
-                return read_string(v, r.gateway);
+                return known(read_string(v, r.gateway));
             if (is(key, "Privacy"))
-                return read_string(v, r.privacy);
-            return false;
+                return known(read_string(v, r.privacy));
+            return Field::Unknown;
         });
 }
 
@@ -293,14 +303,14 @@ bool read_proxy(DBusMessageIter* variant, std::unique_ptr<ProxySettings>& target
     return readSubRecord<ProxySettings>(
         variant, target, [](ProxySettings& r, const char* key, DBusMessageIter* v) {
             if (is(key, "Method"))
-                return read_string(v, r.method);
+                return known(read_string(v, r.method));
             if (is(key, "URL"))
-                return read_string(v, r.url);
+                return known(read_string(v, r.url));
             if (is(key, "Servers"))
-                return read_string_array(v, r.servers);
+                return known(read_string_array(v, r.servers));
             if (is(key, "Excludes"))
-                return read_string_array(v, r.excludes);
-            return false;
+                return known(read_string_array(v, r.excludes));
+            return Field::Unknown;
         });
 }
 
@@ -309,14 +319,14 @@ bool read_provider(DBusMessageIter* variant, std::unique_ptr<ProviderInfo>& targ
     return readSubRecord<ProviderInfo>(
         variant, target, [](ProviderInfo& r, const char* key, DBusMessageIter* v) {
             if (is(key, "Host"))
-                return read_string(v, r.host);
+                return known(read_string(v, r.host));
             if (is(key, "Domain"))
-                return read_string(v, r.domain);
+                return known(read_string(v, r.domain));
             if (is(key, "Name"))
-                return read_string(v, r.name);
+                return known(read_string(v, r.name));
             if (is(key, "Type"))
-                return read_string(v, r.type);
-            return false;
+                return known(read_string(v, r.type));
+            return Field::Unknown;
         });
 }
 
@@ -325,21 +335,21 @@ bool read_ethernet(DBusMessageIter* variant, std::unique_ptr<EthernetInfo>& targ
     return readSubRecord<EthernetInfo>(
         variant, target, [](EthernetInfo& r, const char* key, DBusMessageIter* v) {
             if (is(key, "Method"))
-                return read_string(v, r.method);
+                return known(read_string(v, r.method));
             if (is(key, "Interface"))
-                return read_string(v, r.interface);
+                return known(read_string(v, r.interface));
             if (is(key, "Address"))
-                return read_string(v, r.address);
+                return known(read_string(v, r.address));
             if (is(key, "MTU") || is(key, "Speed")) {
                 uint16_t number = 0;
                 if (!read_uint16(v, number))
-                    return false;
+                    return Field::WrongType;
                 (is(key, "MTU") ? r.mtu : r.speed) = number;
-                return true;
+                return Field::Read;
             }
             if (is(key, "Duplex"))
-                return read_string(v, r.duplex);
-            return false;
+                return known(read_string(v, r.duplex));
+            return Field::Unknown;
         });
 }
 

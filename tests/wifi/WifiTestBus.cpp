@@ -349,9 +349,12 @@ void ConnmanPeer::setServiceProperties(
     controlCall("SetServiceProperties", message);
 }
 
-void ConnmanPeer::emitServicesChanged()
+void ConnmanPeer::emitServicesChanged(unsigned times)
 {
-    controlCall("EmitServicesChanged", newControlCall("EmitServicesChanged"));
+    DBusMessage* message = newControlCall("EmitServicesChanged");
+    const dbus_uint32_t count = times;
+    dbus_message_append_args(message, DBUS_TYPE_UINT32, &count, DBUS_TYPE_INVALID);
+    controlCall("EmitServicesChanged", message);
 }
 
 void ConnmanPeer::emitMalformed(const std::string& kind, const std::string& path)

@@ -86,7 +86,8 @@ public:
     // call returns. Values in text form: "true", "82", "a;b", "Key=V,Key=V".
     void setServiceProperties(const std::string& path,
                               const std::vector<std::pair<std::string, std::string>>& properties);
-    void emitServicesChanged();
+    // ServicesChanged `times` times back to back.
+    void emitServicesChanged(unsigned times = 1);
     void emitMalformed(const std::string& kind, const std::string& path = "/");
     // method: "GetServices", "GetTechnologies", "GetProperties", "Scan",
     // "Service.SetProperty", "Technology.SetProperty"; mode: "normal",
