@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Lays out a simulated terminal in a sandbox directory: the files, sysfs
-# entries and stand-in commands that dorovozez expects on the terminal.
+# entries, sound card and stand-in commands that dorovozez expects on the
+# terminal. Run it after installing into SANDBOX_DIR/usr (the simulator
+# component brings the sound card).
 # Usage: prepare-sandbox.sh SANDBOX_DIR
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,3 +26,37 @@ done
 # Directories other programs of the terminal own.
 mkdir -p "$root/mnt/data/dorovozez" "$root/mnt/data/qeltecu" "$root/var/cache/vqel" \
   "$root/var/lib/qelmenu/vrm_wm_config/XID" "$root/run/vqelipc" "$root/tmp"
+
+# Two backlight devices of different scales, as on a terminal with a
+# separate key-light controller; the other three the program knows are absent.
+for device in backlight_lcd:255 backlight_leds:100; do
+  name=${device%%:*} max=${device##*:}
+  mkdir -p "$root/sys/class/backlight/$name"
+  echo "$max" > "$root/sys/class/backlight/$name/max_brightness"
+  echo "$max" > "$root/sys/class/backlight/$name/brightness"
+done
+# The tractor's lights are off.
+echo 0 > "$root/mnt/data/qeltecu/light"
+
+# The sound card: ALSA reads only the sandbox's configuration, in which card
+# 0 is the simulated card with the terminal's mixer controls.
+plugin=$(find "$root/usr" -name 'libasound_module_ctl_dorovozez_testcard.so' 2>/dev/null | head -n 1)
+if [[ -n "$plugin" ]]; then
+  mkdir -p "$root/var/lib/simulated-soundcard"
+  cat > "$root/etc/asound.conf" <<EOT
+ctl.hw {
+	@args [ CARD ]
+	@args.CARD { type string default "0" }
+	type dorovozez_testcard
+}
+ctl_type.dorovozez_testcard {
+	lib "$plugin"
+}
+EOT
+  cat > "$root/var/lib/simulated-soundcard/card" <<EOT
+PCM Playback Volume;int;2;0;255;200,200
+PCM Playback Switch;bool;2;0;1;1,1
+Capture Volume;int;2;0;63;40,40
+Capture Switch;bool;2;0;1;1,1
+EOT
+fi

@@ -21,12 +21,16 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOROVOZEZ_TESTS=
 cmake --build "$build" -j"$(nproc)"
 
 rm -rf "$sandbox"
-"$top/scripts/prepare-sandbox.sh" "$sandbox"
 cmake --install "$build" --prefix "$sandbox/usr" >/dev/null
+cmake --install "$build" --prefix "$sandbox/usr" --component simulator >/dev/null
+"$top/scripts/prepare-sandbox.sh" "$sandbox"
 sandbox=$(cd "$sandbox" && pwd)
 
 export DOROVOZEZ_ROOT="$sandbox"
 export PATH="$sandbox/stand-ins:$sandbox/usr/bin:$PATH"
+# alsa-lib sees only the sandbox's simulated card, never your sound card.
+export ALSA_CONFIG_PATH="$sandbox/etc/asound.conf"
+export DOROVOZEZ_SIMULATED_CARD="$sandbox/var/lib/simulated-soundcard/card"
 echo "Sandbox: $sandbox"
 
 if [[ -n "${DISPLAY:-}" ]]; then

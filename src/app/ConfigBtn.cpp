@@ -1,6 +1,6 @@
 #include "app/ConfigBtn.h"
 
-#include "app/DebugTrace.h"
+#include "widgets/MethodTrace.h"
 #include "app/ShapeMask.h"
 #include "app/SystemPath.h"
 #include "app/WindowShape.h"
@@ -13,7 +13,7 @@ ConfigBtn::ConfigBtn(QelK::QelGeneralMM* general)
     : button(general, 96) // the whole window is the button, image or not
     , general(general)
 {
-    DebugTrace trace(general, "ConfigBtn::ConfigBtn");
+    MethodTrace trace(general, "ConfigBtn::ConfigBtn");
     set_size_request(96, 96);
     set_decorated(false);
     holder.put(button, 0, 0);
@@ -29,7 +29,7 @@ ConfigBtn::ConfigBtn(QelK::QelGeneralMM* general)
 
 ConfigBtn::~ConfigBtn()
 {
-    DebugTrace trace(general, "ConfigBtn::~ConfigBtn");
+    MethodTrace trace(general, "ConfigBtn::~ConfigBtn");
     if (general != nullptr)
         general->setSoundButton(nullptr);
 }

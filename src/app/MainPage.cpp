@@ -1,6 +1,6 @@
 #include "app/MainPage.h"
 
-#include "app/DebugTrace.h"
+#include "widgets/MethodTrace.h"
 #include "app/ShapeMask.h"
 #include "app/SystemPath.h"
 #include "app/WindowShape.h"
@@ -42,7 +42,7 @@ MainPage::MainPage(QelK::QelGeneralMM* general, GtkWidget** pages, const char** 
     , noteBook(general, pages, icons, tabDrawables, count, visibleArg, widthArg + 5, heightArg)
     , general(general)
 {
-    DebugTrace trace(general, "MainPage::MainPage");
+    MethodTrace trace(general, "MainPage::MainPage");
 
     if (general != nullptr)
         providePixmap = general->create_pixmap(systemPath("/usr/share/dorovozez/notebook_providepixmap.xpm"));
@@ -90,7 +90,7 @@ MainPage::~MainPage()
 
 void MainPage::createPixmap()
 {
-    DebugTrace trace(general, "MainPage::createPixmap");
+    MethodTrace trace(general, "MainPage::createPixmap");
     if (general == nullptr)
         return;
     pixmaps.tl = general->create_pixmap(systemPath(pixmapDir + "tl.xpm"));
@@ -102,7 +102,7 @@ void MainPage::createPixmap()
 
 void MainPage::draw(int width, int height)
 {
-    DebugTrace trace(general, "MainPage::draw(int width, int height)");
+    MethodTrace trace(general, "MainPage::draw(int width, int height)");
     (void)width;
     GdkGC* gc = frame.get_style()->gobj()->fg_gc[GTK_WIDGET_STATE(frame.gobj())];
 
@@ -132,7 +132,7 @@ void MainPage::draw(int width, int height)
 void MainPage::drawBorderLines(int x, int y, int width, int height, GdkPixmap* pixmapPtr,
                                color_type* colors)
 {
-    DebugTrace trace(general, "MainPage::drawBorderLines");
+    MethodTrace trace(general, "MainPage::drawBorderLines");
     if (pixmapPtr == nullptr) {
         std::puts("dorovozez cr bug catch (pixmapPtr)");
         return;
@@ -164,7 +164,7 @@ void MainPage::drawBorderLines(int x, int y, int width, int height, GdkPixmap* p
 
 bool MainPage::on_configure(GdkEventConfigure* event, GtkWidget* widget)
 {
-    DebugTrace trace(general, "MainPage::on_configure");
+    MethodTrace trace(general, "MainPage::on_configure");
     (void)event;
     if (backingPixmap != nullptr)
         g_object_unref(backingPixmap);
@@ -188,7 +188,7 @@ bool MainPage::on_expose(GdkEventExpose* event, GtkWidget* widget)
 
 void MainPage::onPageChanged(int page)
 {
-    DebugTrace trace(general, "MainPage::onPageChanged(int page)");
+    MethodTrace trace(general, "MainPage::onPageChanged(int page)");
     (void)page;
 }
 

@@ -6,6 +6,7 @@
 #include "app/SystemPath.h"
 #include "app/TabTable.h"
 
+#include "display/ContrastVolumeGUI.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"
 
@@ -77,9 +78,12 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 {
     general = std::make_unique<QelK::QelGeneralMM>(options.toolkitDebug != 0, false);
 
+    screenPage = std::make_unique<ContrastVolumeGUI>(general.get());
+
     // Pages, in table order; a page this build does not have stays null and
     // gets no tab.
     std::array<GtkWidget*, tabTableSize> pages {};
+    pages[static_cast<int>(TabPage::ScreenAndSound)] = GTK_WIDGET(screenPage->gobj());
 
     const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
                                                systemPath("/usr/share/dorovozez/pixmaps/"));
@@ -108,6 +112,7 @@ Shell::~Shell()
     // Exit order: windows and pages first, then the context they borrow.
     configBtn.reset();
     mainPage.reset();
+    screenPage.reset();
     general.reset();
 }
 

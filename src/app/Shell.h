@@ -22,6 +22,8 @@ namespace VTCONF {
 class VtConfig;
 }
 
+class ContrastVolumeGUI;
+
 namespace dorovozez {
 
 class ConfigBtn;
@@ -49,6 +51,7 @@ private:
     CommandLineOptions options;
     VTCONF::VtConfig* config;
     std::unique_ptr<QelK::QelGeneralMM> general;
+    std::unique_ptr<ContrastVolumeGUI> screenPage;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;
 };

@@ -46,10 +46,10 @@ TestSoundCard::TestSoundCard(
     if (!out)
         throw std::runtime_error("cannot write " + cardFile_);
     useTestConfiguration();
-    setenv("DOROVOZEZ_TEST_CARD", cardFile_.c_str(), 1);
+    setenv("DOROVOZEZ_SIMULATED_CARD", cardFile_.c_str(), 1);
 }
 
-TestSoundCard::~TestSoundCard() { unsetenv("DOROVOZEZ_TEST_CARD"); }
+TestSoundCard::~TestSoundCard() { unsetenv("DOROVOZEZ_SIMULATED_CARD"); }
 
 std::string TestSoundCard::value(const std::string& control) const
 {

@@ -77,9 +77,11 @@ private:
     // new id before that would lose it.
     bool awaitRelease()
     {
-        if (g_file_test(idFile_.c_str(), G_FILE_TEST_EXISTS)
-            && g_get_monotonic_time() < releaseDeadline_)
+        const bool released = !g_file_test(idFile_.c_str(), G_FILE_TEST_EXISTS);
+        if (!released && g_get_monotonic_time() < releaseDeadline_)
             return true;
+        std::printf(released ? "demo-vt-ws: old id released by the embedder\n"
+                             : "demo-vt-ws: old id still published, overwriting it\n");
         if (!showNewWindow())
             Gtk::Main::quit();
         return false;

@@ -1,7 +1,7 @@
-/* A sound card for the tests: an ALSA external control plugin that alsa-lib
- * loads in place of a kernel card.
+/* The simulated sound card of the tests and the desktop simulator: an ALSA
+ * external control plugin that alsa-lib loads in place of a kernel card.
  *
- * The card's controls come from the file named by DOROVOZEZ_TEST_CARD, one
+ * The card's controls come from the file named by DOROVOZEZ_SIMULATED_CARD, one
  * control a line:
  *
  *     name;int|bool;channels;min;max;value[,value]
@@ -235,7 +235,7 @@ SND_CTL_PLUGIN_DEFINE_FUNC(dorovozez_testcard)
 {
     (void)root;
     (void)conf;
-    const char* path = getenv("DOROVOZEZ_TEST_CARD");
+    const char* path = getenv("DOROVOZEZ_SIMULATED_CARD");
     if (path == NULL || path[0] == '\0')
         return -ENODEV;
 
