@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,11 @@ struct StateCase {
     bool connected;
 };
 
+void PrintTo(const StateCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 class ServiceStateTest : public ConnmanClientTest, public testing::WithParamInterface<StateCase> { };
 
 TEST_P(ServiceStateTest, StateStringMapsThroughTheStateTable)
@@ -216,6 +222,11 @@ struct CoalescingCase {
     int stateNotices;
 };
 
+void PrintTo(const CoalescingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class NoticeCoalescingTest : public ConnmanClientTest,
                              public testing::WithParamInterface<CoalescingCase> { };
 
@@ -253,6 +264,11 @@ struct HiddenCase {
     const char* name;
     bool hidden; // true: no Name at all; false: an empty Name
 };
+
+void PrintTo(const HiddenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HiddenServiceTest : public ConnmanClientTest, public testing::WithParamInterface<HiddenCase> { };
 
@@ -317,6 +333,11 @@ struct SetterCase {
     int (*set)(const char* path);
     const char* logged; // after "SetProperty <path> "
 };
+
+void PrintTo(const SetterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SetPropertyTest : public ConnmanClientTest, public testing::WithParamInterface<SetterCase> { };
 
@@ -400,6 +421,11 @@ struct RefreshCase {
     bool present;
     bool powered;
 };
+
+void PrintTo(const RefreshCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RefreshWithoutWifiTest : public ConnmanClientTest,
                                public testing::WithParamInterface<RefreshCase> { };
@@ -647,6 +673,11 @@ struct MalformedCase {
     bool onService; // the signal names the office's path
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os)
+{
+    *os << c.kind;
+}
+
 class MalformedSignalTest : public ConnmanClientTest,
                             public testing::WithParamInterface<MalformedCase> { };
 
@@ -708,6 +739,11 @@ TEST_F(ConnmanClientTest, HugeStringArrayIsStoredWhole)
 struct MalformedReplyCase {
     const char* method;
 };
+
+void PrintTo(const MalformedReplyCase& c, std::ostream* os)
+{
+    *os << c.method;
+}
 
 class MalformedReplyTest : public ConnmanClientTest,
                            public testing::WithParamInterface<MalformedReplyCase> { };

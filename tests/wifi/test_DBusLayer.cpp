@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,11 @@ struct MatchRuleCase {
     const char* expected;
 };
 
+void PrintTo(const MatchRuleCase& c, std::ostream* os)
+{
+    *os << c.expected;
+}
+
 class MatchRuleTest : public testing::TestWithParam<MatchRuleCase> { };
 
 TEST_P(MatchRuleTest, NamesEachGivenFieldInOrder)
@@ -142,6 +148,11 @@ struct ExperimentalCase {
     const char* value; // null: unset
     bool exists;
 };
+
+void PrintTo(const ExperimentalCase& c, std::ostream* os)
+{
+    *os << "GDBUS_EXPERIMENTAL=" << (c.value != nullptr ? c.value : "(unset)");
+}
 
 class ExperimentalTest : public DBusLayerTest,
                          public testing::WithParamInterface<ExperimentalCase> { };
