@@ -84,7 +84,8 @@ void QelWorldWidget::open_picker()
     picker_ = std::make_unique<ZonePickerWindow>(general_, parent_, availableZones());
     picker_->signal_picked().connect(sigc::mem_fun(*this, &QelWorldWidget::onPicked));
     picker_->show();
-    picker_->select_zone(zone_);
+    // Without a configured zone the terminal keeps UTC.
+    picker_->select_zone(zone_.empty() ? std::string("UTC") : zone_);
 }
 
 void QelWorldWidget::hide_picker()

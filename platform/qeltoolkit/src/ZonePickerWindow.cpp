@@ -117,7 +117,13 @@ void ZonePickerWindow::setUpView(Gtk::TreeView& view, Glib::RefPtr<Gtk::ListStor
     }
     auto* renderer = Gtk::manage(new Gtk::CellRendererText());
     renderer->property_font() = ListFont;
-    renderer->property_height() = RowHeight;
+    // The theme adds a separator and a focus line above and below each
+    // cell; with them a row is RowHeight, so the regions fit the list
+    // without scrolling.
+    int separator = 0, focusLine = 0;
+    view.get_style_property("vertical-separator", separator);
+    view.get_style_property("focus-line-width", focusLine);
+    renderer->property_height() = RowHeight - separator - 2 * focusLine;
     renderer->property_xpad() = 8;
     renderer->property_ellipsize() = Pango::ELLIPSIZE_END;
     Gtk::TreeViewColumn* column = Gtk::manage(new Gtk::TreeViewColumn());
@@ -169,7 +175,10 @@ void ZonePickerWindow::select_zone(const std::string& zone)
 {
     const int region = regionRow(zoneRegion(zone));
     if (region < 0) {
-        regionView_.get_selection()->unselect_all();
+        // Some region's places are shown all the same, so the list is
+        // never an empty panel.
+        if (!regions_->children().empty())
+            regionView_.get_selection()->select(Gtk::TreeModel::Path("0"));
         return;
     }
     const Gtk::TreeModel::Path regionPath(std::to_string(region));

@@ -40,7 +40,7 @@ public:
     ~ZonePickerWindow() override;
 
     // Selects the zone's region and the zone and scrolls both into view;
-    // an unknown zone leaves the selection empty.
+    // for an unknown zone the first region is shown with nothing chosen.
     void select_zone(const std::string& zone);
     // The chosen zone; empty while none is chosen.
     std::string chosen_zone() const;

@@ -330,3 +330,19 @@ TEST_F(WorldWidget, ZoneChangedByAnotherProgramShowsWhenMappedAgain)
     ASSERT_TRUE(qelk_test::waitUntilMapped(*world));
     EXPECT_EQ(world->get_text(), "America/New York");
 }
+
+TEST_F(ClockWindow, ListOpensOnUtcWhenNoZoneIsConfigured)
+{
+    if (!linkHostDatabase(sandbox))
+        GTEST_SKIP() << "no zone database on this machine (package tzdata)";
+    sandbox.makeDirectory("/etc");
+    QelK::QelWorldWidget world(&context);
+    layout.put(world, 0, 0);
+    showWindow();
+    clickWidget(world);
+    QelK::ZonePickerWindow* picker = world.get_picker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(qelk_test::waitUntilMapped(*picker));
+    EXPECT_EQ(picker->chosen_zone(), "UTC");
+    EXPECT_GE(picker->placeRow("UTC"), 0);
+}
