@@ -7,6 +7,8 @@
 #include "app/TabTable.h"
 
 #include "display/ContrastVolumeGUI.h"
+#include "regional/SettingsUnitsGUI.h"
+#include "regional/UnitListPixmaps.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"
 
@@ -80,10 +82,18 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 
     screenPage = std::make_unique<ContrastVolumeGUI>(general.get());
 
+    listPixmaps = std::make_unique<UnitListPixmaps>(general.get(), options.newUnitScreen != 0);
+    UnitListPixmaps& lists = *listPixmaps;
+    unitsPage = std::make_unique<SettingsUnitsGUI>(general.get(), lists.systemImages.data(),
+        lists.systemSelectedImages.data(), lists.decimalImages.data(),
+        lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
+        lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen != 0);
+
     // Pages, in table order; a page this build does not have stays null and
     // gets no tab.
     std::array<GtkWidget*, tabTableSize> pages {};
     pages[static_cast<int>(TabPage::ScreenAndSound)] = GTK_WIDGET(screenPage->gobj());
+    pages[static_cast<int>(TabPage::Units)] = GTK_WIDGET(unitsPage->gobj());
 
     const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
                                                systemPath("/usr/share/dorovozez/pixmaps/"));
@@ -105,6 +115,8 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 
     mainPage->set_title("dorovozez");
     configBtn->set_title("dorovozez_sw");
+
+    unitsPage->setParentWindow(mainPage.get());
 }
 
 Shell::~Shell()
@@ -112,6 +124,8 @@ Shell::~Shell()
     // Exit order: windows and pages first, then the context they borrow.
     configBtn.reset();
     mainPage.reset();
+    unitsPage.reset();
+    listPixmaps.reset();
     screenPage.reset();
     general.reset();
 }
@@ -131,6 +145,7 @@ bool Shell::on_exit_clicked(GdkEventButton*)
 void Shell::closeAllWindows()
 {
     mainPage->hide();
+    unitsPage->hideLists();
 }
 
 void Shell::onVQelIpcEvent(vqelipcevent event)

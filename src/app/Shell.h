@@ -28,6 +28,8 @@ namespace dorovozez {
 
 class ConfigBtn;
 class MainPage;
+class SettingsUnitsGUI;
+class UnitListPixmaps;
 
 // Process-wide values set from the command line and read by the pages.
 extern int brand;             // 0 larmo, 1 Pendra, 2 tovi
@@ -52,6 +54,8 @@ private:
     VTCONF::VtConfig* config;
     std::unique_ptr<QelK::QelGeneralMM> general;
     std::unique_ptr<ContrastVolumeGUI> screenPage;
+    std::unique_ptr<UnitListPixmaps> listPixmaps; // lent to the units page
+    std::unique_ptr<SettingsUnitsGUI> unitsPage;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;
 };
