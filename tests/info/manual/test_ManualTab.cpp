@@ -59,13 +59,25 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!sandbox.addSampleManuals({ "en", "de", "no" }, why))
+        if (!prepareSandbox(why))
             GTEST_SKIP() << why;
+        page = std::make_unique<PdfGUI>(&general);
+        buildHost();
+        showHost();
+    }
+
+    bool prepareSandbox(std::string& why)
+    {
+        if (!sandbox.addSampleManuals({ "en", "de", "no" }, why))
+            return false;
         sandbox.installData();
         sandbox.installReader();
         sandbox.setSystemLanguage("LANG=\"de_DE.UTF-8\"");
+        return true;
+    }
 
-        page = std::make_unique<PdfGUI>(&general);
+    void buildHost()
+    {
         std::vector<Gtk::Widget*> pages(8, nullptr);
         pages[manualTab] = page.get();
         host = std::make_unique<tab_test::TabHost>(&general, pages,
@@ -75,6 +87,10 @@ protected:
             if (index == manualTab)
                 page->reloadManual();
         });
+    }
+
+    void showHost()
+    {
         host->window().show_all();
         ASSERT_TRUE(testing_harness::runMainLoopUntil(
             [this] { return host->window().get_window() && host->window().get_window()->is_viewable(); }));
@@ -136,6 +152,35 @@ TEST_F(ManualTab, ShowsTheFirstPageOfTheManualInTheSystemLanguage)
     EXPECT_GT(titleBand.shareOf(titleGreen, 12), 0.6) << "the title band of the first page";
     EXPECT_GT(body.shareOf(paper, 8), 0.5) << "the paper of the first page";
     EXPECT_GT(body.shareDarkerThan(80), 0.02) << "the terminal drawing and the text";
+    EXPECT_EQ(sandbox.readerPids().size(), 1u);
+}
+
+// Start-up: the language widget asks for the manual while it is built,
+// before the main window holds the page or is shown.
+class ManualTabAtStartUp : public ManualTab {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!prepareSandbox(why))
+            GTEST_SKIP() << why;
+        page = std::make_unique<PdfGUI>(&general);
+        page->reloadManual();
+        buildHost();
+    }
+};
+
+TEST_F(ManualTabAtStartUp, ReaderStartedBeforeTheWindowShowsTheManualWhenTheTabOpens)
+{
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return readerOpened("manual_DE.pdf"); }, 10000))
+        << sandbox.readerLog();
+    EXPECT_TRUE(readerEmbedded()) << "embedded once the page sat in the window";
+
+    showHost();
+    openManualTab("manual_DE.pdf", 2);
+
+    ScreenArea titleBand(page->readerSocket(), 0, 200);
+    EXPECT_GT(titleBand.shareOf(titleGreen, 12), 0.6);
     EXPECT_EQ(sandbox.readerPids().size(), 1u);
 }
 
