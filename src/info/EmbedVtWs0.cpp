@@ -104,10 +104,7 @@ bool EmbedVtWs0::reconnect()
     return false;
 }
 
-void EmbedVtWs0::plug_added()
-{
-    PdfTrace trace(general, "void EmbedVtWs0::plug_added()");
-}
+void EmbedVtWs0::plug_added() { PdfTrace trace(general, "void EmbedVtWs0::plug_added()"); }
 
 bool EmbedVtWs0::plug_removed()
 {

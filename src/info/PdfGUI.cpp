@@ -46,8 +46,7 @@ PdfGUI::PdfGUI(QelK::QelGeneralMM* general)
     put(socket, 0, 0);
     socket.set_size_request(embeddedWidth, embeddedHeight);
     plugAdded = socket.signal_plug_added().connect(sigc::mem_fun(*this, &PdfGUI::plug_added));
-    plugRemoved
-        = socket.signal_plug_removed().connect(sigc::mem_fun(*this, &PdfGUI::plug_removed));
+    plugRemoved = socket.signal_plug_removed().connect(sigc::mem_fun(*this, &PdfGUI::plug_removed));
     shown = signal_show().connect(sigc::mem_fun(*this, &PdfGUI::show_event));
     hidden = signal_hide().connect(sigc::mem_fun(*this, &PdfGUI::hide_event));
     show_all_children();
@@ -115,8 +114,8 @@ void PdfGUI::startReader(const std::string& pipe)
     const GSpawnFlags flags
         = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
     if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &pid, &error)) {
-        std::fprintf(stderr, "%s - cannot start %s: %s\n", setLanguageName, readerProgram,
-            error->message);
+        std::fprintf(
+            stderr, "%s - cannot start %s: %s\n", setLanguageName, readerProgram, error->message);
         g_error_free(error);
         pendingCommand.clear();
         return;
@@ -124,8 +123,8 @@ void PdfGUI::startReader(const std::string& pipe)
     readers[pid] = g_child_watch_add(pid, &PdfGUI::onReaderExited, this);
     startingReader = pid;
     readerDeadline = g_get_monotonic_time() + readerStartUs;
-    readerPoll = Glib::signal_timeout().connect(
-        sigc::mem_fun(*this, &PdfGUI::awaitReader), readerPollMs);
+    readerPoll
+        = Glib::signal_timeout().connect(sigc::mem_fun(*this, &PdfGUI::awaitReader), readerPollMs);
 }
 
 bool PdfGUI::awaitReader()
@@ -134,8 +133,8 @@ bool PdfGUI::awaitReader()
     if (!readerListening(pipe)) {
         if (g_get_monotonic_time() < readerDeadline)
             return true;
-        std::fprintf(stderr, "%s - %s did not open %s\n", setLanguageName, readerProgram,
-            pipe.c_str());
+        std::fprintf(
+            stderr, "%s - %s did not open %s\n", setLanguageName, readerProgram, pipe.c_str());
         startingReader = 0;
         pendingCommand.clear();
         return false;
@@ -233,9 +232,6 @@ void PdfGUI::show_event()
     connectPdf();
 }
 
-void PdfGUI::hide_event()
-{
-    PdfTrace trace(general, "void PdfGUI::hide_event()");
-}
+void PdfGUI::hide_event() { PdfTrace trace(general, "void PdfGUI::hide_event()"); }
 
 } // namespace dorovozez

@@ -11,10 +11,8 @@
 
 namespace dorovozez {
 
-const char* const manualLanguageCodes[manualLanguageCount] = {
-    "pl", "ro", "cs", "hu", "ru", "no", "sv", "nl", "de", "fr",
-    "it", "es", "da", "en", "bg", "et", "lt", "fi", "lv", "pt",
-};
+const char* const manualLanguageCodes[manualLanguageCount] = { "pl", "ro", "cs", "hu", "ru", "no",
+    "sv", "nl", "de", "fr", "it", "es", "da", "en", "bg", "et", "lt", "fi", "lv", "pt" };
 
 namespace {
 

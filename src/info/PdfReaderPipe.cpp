@@ -23,7 +23,7 @@ int openForWriting(const std::string& path)
 
 bool isPipe(int fd)
 {
-    struct stat status {};
+    struct stat status { };
     return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
@@ -80,8 +80,8 @@ ReaderPipeStatus sendReaderCommand(
     const int error = written < 0 ? errno : EAGAIN;
     close(fd);
     if (written != static_cast<ssize_t>(command.size())) {
-        std::fprintf(stderr, "%s - %s write %d/%d): %s\n", reporter, pipe, static_cast<int>(written),
-            static_cast<int>(command.size()), std::strerror(error));
+        std::fprintf(stderr, "%s - %s write %d/%d): %s\n", reporter, pipe,
+            static_cast<int>(written), static_cast<int>(command.size()), std::strerror(error));
         return ReaderPipeStatus::ShortWrite;
     }
     return ReaderPipeStatus::Sent;

@@ -13,9 +13,9 @@ namespace dorovozez {
 
 enum class ReaderPipeStatus {
     Sent,
-    NoAccess,   // missing or not writable
-    NotAPipe,   // something other than a named pipe has the name
-    NoReader,   // no process has the pipe open for reading
+    NoAccess, // missing or not writable
+    NotAPipe, // something other than a named pipe has the name
+    NoReader, // no process has the pipe open for reading
     OpenFailed, // any other reason the pipe could not be opened
     ShortWrite, // the line did not go out whole
 };

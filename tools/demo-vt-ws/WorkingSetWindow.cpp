@@ -79,13 +79,11 @@ WorkingSetWindow::WorkingSetWindow(int generation)
     mask_.set_size_request(width, height);
     mask_.signal_expose_event().connect(sigc::mem_fun(*this, &WorkingSetWindow::onExpose));
     add(mask_);
-    tick_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &WorkingSetWindow::onTick), 1);
+    tick_ = Glib::signal_timeout().connect_seconds(
+        sigc::mem_fun(*this, &WorkingSetWindow::onTick), 1);
 }
 
-WorkingSetWindow::~WorkingSetWindow()
-{
-    tick_.disconnect();
-}
+WorkingSetWindow::~WorkingSetWindow() { tick_.disconnect(); }
 
 bool WorkingSetWindow::on_delete_event(GdkEventAny*)
 {
@@ -141,8 +139,8 @@ bool WorkingSetWindow::onExpose(GdkEventExpose* event)
     setColour(cr, sectionOff);
     cairo_stroke(cr);
     const double level = 0.68 - 0.002 * (seconds_ % 100);
-    cairo_rectangle(cr, tankX + 10, tankY + 40 + (tankH - 60) * (1 - level), tankW - 20,
-        (tankH - 60) * level);
+    cairo_rectangle(
+        cr, tankX + 10, tankY + 40 + (tankH - 60) * (1 - level), tankW - 20, (tankH - 60) * level);
     setColour(cr, liquid);
     cairo_fill(cr);
     text(cr, "Tank", "DejaVu Sans 13", tankX + tankW / 2, tankY + 10, ink, true);

@@ -53,7 +53,8 @@ public:
         const std::string text = std::to_string(id_) + "\n";
         GError* error = nullptr;
         if (!g_file_set_contents(idFile_.c_str(), text.c_str(), -1, &error)) {
-            std::fprintf(stderr, "demo-vt-ws: cannot publish window %lu: %s\n", id_, error->message);
+            std::fprintf(
+                stderr, "demo-vt-ws: cannot publish window %lu: %s\n", id_, error->message);
             g_error_free(error);
             return false;
         }
@@ -125,7 +126,8 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Gtk::Main kit(argc, argv);
 
-    std::string idFile = dorovozez::systemPath("/var/lib/qelmenu/vrm_wm_config/XID/XID_VQel_0 WS 0");
+    std::string idFile
+        = dorovozez::systemPath("/var/lib/qelmenu/vrm_wm_config/XID/XID_VQel_0 WS 0");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-c") == 0 && i + 1 < argc) {
             idFile = argv[++i];

@@ -14,10 +14,7 @@ namespace {
 // A line longer than this is no command of ours; it is thrown away.
 constexpr size_t maxLineLength = 64 * 1024;
 
-std::string systemError(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
-}
+std::string systemError(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 } // namespace
 
@@ -64,7 +61,7 @@ bool CommandPipe::prepare(std::string& error)
         error = systemError("cannot create " + path_);
         return false;
     }
-    struct stat status {};
+    struct stat status { };
     if (lstat(path_.c_str(), &status) != 0) {
         error = systemError(path_);
         return false;

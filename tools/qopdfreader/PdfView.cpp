@@ -39,7 +39,7 @@ PdfView::~PdfView()
 
 bool PdfView::open(const std::string& path, std::string& error)
 {
-    struct stat status {};
+    struct stat status { };
     if (stat(path.c_str(), &status) != 0) {
         error = path + ": " + std::strerror(errno);
         close();

@@ -47,9 +47,9 @@ protected:
 
 private:
     struct Page {
-        double width = 0;  // points
+        double width = 0; // points
         double height = 0; // points
-        double top = 0;    // pixels, at the current width
+        double top = 0; // pixels, at the current width
         int pixelHeight = 0;
     };
 

@@ -11,7 +11,8 @@ bool writeWindowId(const std::string& path, unsigned long id, std::string& error
 {
     const std::string text = std::to_string(id) + "\n";
     GError* failure = nullptr;
-    if (!g_file_set_contents(path.c_str(), text.c_str(), static_cast<gssize>(text.size()), &failure)) {
+    if (!g_file_set_contents(
+            path.c_str(), text.c_str(), static_cast<gssize>(text.size()), &failure)) {
         error = failure->message;
         g_error_free(failure);
         return false;

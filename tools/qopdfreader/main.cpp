@@ -79,8 +79,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // The embedder waits for the pipe to be open; the id is there by then.
-    if (!pipe.open([&window](const qopdf::ReaderCommand& command) { follow(window, command); },
-            error)) {
+    if (!pipe.open(
+            [&window](const qopdf::ReaderCommand& command) { follow(window, command); }, error)) {
         std::fprintf(stderr, "qopdfreader: %s\n", error.c_str());
         qopdf::removeWindowId(options.idFile, id);
         return 1;

@@ -87,12 +87,13 @@ protected:
         page = std::make_unique<EmbedVtWs0>(&general);
         std::vector<Gtk::Widget*> pages(8, nullptr);
         pages[workingSetTab] = page.get();
-        host = std::make_unique<tab_test::TabHost>(
-            &general, pages, tab_test::programTabIcons(sandbox.path("/usr/share/dorovozez/pixmaps/")));
+        host = std::make_unique<tab_test::TabHost>(&general, pages,
+            tab_test::programTabIcons(sandbox.path("/usr/share/dorovozez/pixmaps/")));
         host->notebook().set_current(workingSetTab);
         host->window().show_all();
-        ASSERT_TRUE(testing_harness::runMainLoopUntil(
-            [this] { return host->window().get_window() && host->window().get_window()->is_viewable(); }));
+        ASSERT_TRUE(testing_harness::runMainLoopUntil([this] {
+            return host->window().get_window() && host->window().get_window()->is_viewable();
+        }));
     }
 
     std::unique_ptr<ChildProcess> startDemo()

@@ -44,10 +44,7 @@ ManualSandbox::ManualSandbox()
     makeDirectory("/var/lib/dorovozez-manual-metapackage");
 }
 
-ManualSandbox::~ManualSandbox()
-{
-    endReaders();
-}
+ManualSandbox::~ManualSandbox() { endReaders(); }
 
 void ManualSandbox::setSystemLanguage(const std::string& firstLine) const
 {
@@ -72,8 +69,8 @@ bool ManualSandbox::addSampleManuals(const std::vector<std::string>& codes, std:
     gchar* errors = nullptr;
     gint status = 0;
     const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr,
-        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr, nullptr,
-        nullptr, &errors, &status, nullptr);
+        static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
+        nullptr, nullptr, &errors, &status, nullptr);
     why = errors != nullptr ? errors : "";
     g_free(errors);
     return ran && g_spawn_check_wait_status(status, nullptr);

@@ -19,7 +19,10 @@ public:
     ~ManualSandbox();
 
     std::string pipePath() const { return path("/tmp/qopdf_dorovozez0_pipe"); }
-    std::string idFilePath() const { return path("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez"); }
+    std::string idFilePath() const
+    {
+        return path("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez");
+    }
     std::string manualPath(const std::string& fileName) const
     {
         return path("/var/lib/dorovozez-manual-metapackage/" + fileName);

@@ -27,15 +27,9 @@ ScreenArea::~ScreenArea()
         g_object_unref(pixbuf_);
 }
 
-int ScreenArea::width() const
-{
-    return pixbuf_ != nullptr ? gdk_pixbuf_get_width(pixbuf_) : 0;
-}
+int ScreenArea::width() const { return pixbuf_ != nullptr ? gdk_pixbuf_get_width(pixbuf_) : 0; }
 
-int ScreenArea::height() const
-{
-    return pixbuf_ != nullptr ? gdk_pixbuf_get_height(pixbuf_) : 0;
-}
+int ScreenArea::height() const { return pixbuf_ != nullptr ? gdk_pixbuf_get_height(pixbuf_) : 0; }
 
 Rgb ScreenArea::pixel(int x, int y) const
 {

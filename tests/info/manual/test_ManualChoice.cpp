@@ -30,10 +30,7 @@ struct ChoiceCase {
     const char* expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const ChoiceCase& c)
-{
-    return out << c.name;
-}
+std::ostream& operator<<(std::ostream& out, const ChoiceCase& c) { return out << c.name; }
 
 const ChoiceCase choiceCases[] = {
     { "UpperCaseBeforeLowerCase", "LANG=\"de_DE.UTF-8\"", { "manual_DE.pdf", "manual_de.pdf" },
@@ -42,7 +39,8 @@ const ChoiceCase choiceCases[] = {
         "manual_de.pdf" },
     { "EnglishWhenTheLanguageHasNone", "LANG=\"de_DE.UTF-8\"", { "manual_EN.pdf", "manual_FR.pdf" },
         "manual_EN.pdf" },
-    { "LowerCaseEnglishAsLastResort", "LANG=\"fr_FR.UTF-8\"", { "manual_en.pdf" }, "manual_en.pdf" },
+    { "LowerCaseEnglishAsLastResort", "LANG=\"fr_FR.UTF-8\"", { "manual_en.pdf" },
+        "manual_en.pdf" },
     { "BokmaalOpensNorwegian", "LANG=\"nb_NO.UTF-8\"", { "manual_NO.pdf", "manual_EN.pdf" },
         "manual_NO.pdf" },
     { "LanguageOutsideTheTableOpensEnglish", "LANG=\"ja_JP.UTF-8\"",
@@ -59,8 +57,8 @@ const ChoiceCase choiceCases[] = {
         "manual_EN.pdf" },
     { "EmptyLocaleFileOpensEnglish", "", { "manual_DE.pdf", "manual_EN.pdf" }, "manual_EN.pdf" },
     { "NoManualAtAllClosesTheReader", "LANG=\"de_DE.UTF-8\"", {}, nullptr },
-    { "OtherLanguagesManualsDoNotCount", "LANG=\"sv_SE.UTF-8\"", { "manual_DA.pdf", "manual_no.pdf" },
-        nullptr },
+    { "OtherLanguagesManualsDoNotCount", "LANG=\"sv_SE.UTF-8\"",
+        { "manual_DA.pdf", "manual_no.pdf" }, nullptr },
 };
 
 } // namespace

@@ -92,8 +92,9 @@ protected:
     void showHost()
     {
         host->window().show_all();
-        ASSERT_TRUE(testing_harness::runMainLoopUntil(
-            [this] { return host->window().get_window() && host->window().get_window()->is_viewable(); }));
+        ASSERT_TRUE(testing_harness::runMainLoopUntil([this] {
+            return host->window().get_window() && host->window().get_window()->is_viewable();
+        }));
     }
 
     void TearDown() override
@@ -172,7 +173,8 @@ protected:
 
 TEST_F(ManualTabAtStartUp, ReaderStartedBeforeTheWindowShowsTheManualWhenTheTabOpens)
 {
-    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return readerOpened("manual_DE.pdf"); }, 10000))
+    ASSERT_TRUE(
+        testing_harness::runMainLoopUntil([&] { return readerOpened("manual_DE.pdf"); }, 10000))
         << sandbox.readerLog();
     EXPECT_TRUE(readerEmbedded()) << "embedded once the page sat in the window";
 
@@ -200,7 +202,8 @@ TEST_F(ManualTab, DraggingThePageScrollsTheManualAndAReloadKeepsThePlace)
 
     // Opening the tab again asks for the same manual: the place is kept.
     page->reloadManual();
-    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return readerOpened("manual_DE.pdf", 2); }, 5000))
+    ASSERT_TRUE(
+        testing_harness::runMainLoopUntil([&] { return readerOpened("manual_DE.pdf", 2); }, 5000))
         << sandbox.readerLog();
     testing_harness::runMainLoopFor(300);
     ScreenArea afterReload(page->readerSocket());
@@ -215,7 +218,8 @@ TEST_F(ManualTab, ConfirmedLanguageOpensItsManualInTheSameReader)
     sandbox.setSystemLanguage("LANG=\"nb_NO.UTF-8\"");
     page->reloadManual();
 
-    EXPECT_TRUE(testing_harness::runMainLoopUntil([&] { return readerOpened("manual_NO.pdf"); }, 5000))
+    EXPECT_TRUE(
+        testing_harness::runMainLoopUntil([&] { return readerOpened("manual_NO.pdf"); }, 5000))
         << sandbox.readerLog();
     EXPECT_EQ(sandbox.readerPids().size(), 1u);
 }
@@ -251,7 +255,8 @@ TEST_F(ManualTab, ReaderEndsWhenThePageGoes)
     host.reset();
     page.reset();
 
-    EXPECT_TRUE(testing_harness::runMainLoopUntil([&] { return !manual_test::processAlive(reader); }, 5000));
+    EXPECT_TRUE(testing_harness::runMainLoopUntil(
+        [&] { return !manual_test::processAlive(reader); }, 5000));
     EXPECT_NE(sandbox.readerLog().find("qopdfreader: embedder gone"), std::string::npos)
         << sandbox.readerLog();
     EXPECT_FALSE(sandbox.exists("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez"));

@@ -50,17 +50,19 @@ TEST_F(ReaderProgram, CreatesAnOwnerOnlyPipeAndPublishesItsNamedWindow)
     ChildProcess reader(readerArgs());
     ASSERT_TRUE(reader.waitForOutput("qopdfreader: window ")) << reader.output();
 
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(stat(sandbox.pipePath().c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
-    const std::string idText = sandbox.readFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez");
+    const std::string idText
+        = sandbox.readFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez");
     ASSERT_FALSE(idText.empty());
     EXPECT_EQ(idText.back(), '\n');
     const unsigned long id = std::stoul(idText);
     EXPECT_EQ(testing_harness::findWindowByTitle("qopdf_dorovozez"), id);
-    EXPECT_NE(reader.output().find("qopdfreader: window " + std::to_string(id) + "\n"), std::string::npos);
+    EXPECT_NE(reader.output().find("qopdfreader: window " + std::to_string(id) + "\n"),
+        std::string::npos);
     // Not on the screen by itself: only an embedder shows it.
     EXPECT_FALSE(testing_harness::isWindowMapped(id));
 }
@@ -77,7 +79,8 @@ TEST_P(ReaderEnding, TerminationSignalEndsItCleanlyAndRemovesTheIdFile)
 
     EXPECT_EQ(reader.wait(5000), 0) << reader.output();
     EXPECT_FALSE(sandbox.exists("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez"));
-    EXPECT_TRUE(sandbox.exists("/tmp/qopdf_dorovozez0_pipe")) << "the pipe stays for the next reader";
+    EXPECT_TRUE(sandbox.exists("/tmp/qopdf_dorovozez0_pipe"))
+        << "the pipe stays for the next reader";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReaderEnding, testing::Values(SIGTERM, SIGINT, SIGHUP),
@@ -111,12 +114,14 @@ TEST_F(ReaderProgram, LeavesThePipeToAReaderAlreadyServingIt)
 {
     ChildProcess first(readerArgs());
     ASSERT_TRUE(first.waitForOutput("qopdfreader: window ")) << first.output();
-    const std::string firstId = sandbox.readFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez");
+    const std::string firstId
+        = sandbox.readFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez");
 
     ChildProcess second(readerArgs());
 
     EXPECT_EQ(second.wait(5000), 1);
-    EXPECT_NE(second.output().find("another reader serves " + sandbox.pipePath()), std::string::npos)
+    EXPECT_NE(
+        second.output().find("another reader serves " + sandbox.pipePath()), std::string::npos)
         << second.output();
     EXPECT_EQ(sandbox.readFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez"), firstId);
 }
@@ -124,10 +129,12 @@ TEST_F(ReaderProgram, LeavesThePipeToAReaderAlreadyServingIt)
 TEST_F(ReaderProgram, RejectsAnIncompleteCommandLine)
 {
     ChildProcess noIdFile({ QOPDFREADER_BIN, "-p", sandbox.pipePath() });
-    ChildProcess unknown({ QOPDFREADER_BIN, "-p", sandbox.pipePath(), "-c", sandbox.idFilePath(), "-x" });
+    ChildProcess unknown(
+        { QOPDFREADER_BIN, "-p", sandbox.pipePath(), "-c", sandbox.idFilePath(), "-x" });
 
     EXPECT_EQ(noIdFile.wait(5000), 2);
-    EXPECT_NE(noIdFile.output().find("usage: qopdfreader -p PIPE [-w NAME] -c IDFILE"), std::string::npos);
+    EXPECT_NE(noIdFile.output().find("usage: qopdfreader -p PIPE [-w NAME] -c IDFILE"),
+        std::string::npos);
     EXPECT_EQ(unknown.wait(5000), 2);
     EXPECT_FALSE(sandbox.exists("/tmp/qopdf_dorovozez0_pipe"));
 }
@@ -146,7 +153,8 @@ TEST_F(ReaderProgram, FollowsCommandsFromOneWriterAfterAnother)
     ASSERT_TRUE(reader.waitForOutput("qopdfreader: window ")) << reader.output();
 
     ASSERT_TRUE(send(":open:x:" + sandbox.manualPath("manual_EN.pdf") + "\n"));
-    EXPECT_TRUE(reader.waitForOutput("qopdfreader: open " + sandbox.manualPath("manual_EN.pdf") + " (4 pages)\n"))
+    EXPECT_TRUE(reader.waitForOutput(
+        "qopdfreader: open " + sandbox.manualPath("manual_EN.pdf") + " (4 pages)\n"))
         << reader.output();
 
     ASSERT_TRUE(send(":close::\n"));
@@ -154,12 +162,14 @@ TEST_F(ReaderProgram, FollowsCommandsFromOneWriterAfterAnother)
 
     // Two commands in one write, the second with colons in its path.
     ASSERT_TRUE(send(":bogus::\n:open:x:" + sandbox.manualPath("v1:2/manual_DE.pdf") + "\n"));
-    EXPECT_TRUE(reader.waitForOutput("qopdfreader: open " + sandbox.manualPath("v1:2/manual_DE.pdf") + " (4 pages)\n"))
+    EXPECT_TRUE(reader.waitForOutput(
+        "qopdfreader: open " + sandbox.manualPath("v1:2/manual_DE.pdf") + " (4 pages)\n"))
         << reader.output();
     EXPECT_NE(reader.output().find("qopdfreader: unknown command \"bogus\"\n"), std::string::npos);
 
     ASSERT_TRUE(send(":open:x:" + sandbox.manualPath("manual_XX.pdf") + "\n"));
-    EXPECT_TRUE(reader.waitForOutput("qopdfreader: cannot open " + sandbox.manualPath("manual_XX.pdf")))
+    EXPECT_TRUE(
+        reader.waitForOutput("qopdfreader: cannot open " + sandbox.manualPath("manual_XX.pdf")))
         << reader.output();
 
     // Still there for the next command.

@@ -69,7 +69,8 @@ TEST_F(ReaderStart, ReloadDoesNotWaitForAPipeNobodyReads)
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_LT(took, std::chrono::milliseconds(1000));
-    EXPECT_NE(errors.find(setLanguageName + " - " + sandbox.pipePath() + ": No such device or address\n"),
+    EXPECT_NE(
+        errors.find(setLanguageName + " - " + sandbox.pipePath() + ": No such device or address\n"),
         std::string::npos)
         << errors;
 }
@@ -91,8 +92,8 @@ TEST_F(ReaderStart, PipeNobodyReadsMeansTheNextReloadStartsAReader)
     testing_harness::runMainLoopFor(300);
 
     EXPECT_EQ(sandbox.stubCalls("qopdfreader"),
-        std::vector<std::string> { "-p " + sandbox.pipePath() + " -w qopdf_dorovozez -c "
-            + sandbox.idFilePath() });
+        std::vector<std::string> {
+            "-p " + sandbox.pipePath() + " -w qopdf_dorovozez -c " + sandbox.idFilePath() });
 }
 
 TEST_F(ReaderStart, MissingPipeIsReportedAndTheCommandDropped)
@@ -105,7 +106,8 @@ TEST_F(ReaderStart, MissingPipeIsReportedAndTheCommandDropped)
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(errors,
-        setLanguageName + " - No access to " + sandbox.pipePath() + ": No such file or directory\n");
+        setLanguageName + " - No access to " + sandbox.pipePath()
+            + ": No such file or directory\n");
     EXPECT_FALSE(sandbox.exists("/tmp/qopdf_dorovozez0_pipe"));
 }
 
@@ -119,7 +121,8 @@ TEST_F(ReaderStart, SomethingElseThanAPipeAtItsNameGetsNoCommand)
     page.reloadManual();
     const std::string errors = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(errors, setLanguageName + " - No access to " + sandbox.pipePath() + ": not a named pipe\n");
+    EXPECT_EQ(
+        errors, setLanguageName + " - No access to " + sandbox.pipePath() + ": not a named pipe\n");
     EXPECT_EQ(sandbox.readFile("/tmp/qopdf_dorovozez0_pipe"), "keep me\n");
 }
 
@@ -153,12 +156,14 @@ TEST_F(ReaderStart, StartedReaderGetsTheNewestCommandOnceItListens)
     ASSERT_EQ(mkfifo(sandbox.pipePath().c_str(), 0600), 0);
     const int readEnd = open(sandbox.pipePath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     std::string received;
-    testing_harness::runMainLoopUntil([&] {
-        char chunk[256];
-        for (ssize_t n; (n = read(readEnd, chunk, sizeof chunk)) > 0;)
-            received.append(chunk, static_cast<size_t>(n));
-        return !received.empty();
-    }, 2000);
+    testing_harness::runMainLoopUntil(
+        [&] {
+            char chunk[256];
+            for (ssize_t n; (n = read(readEnd, chunk, sizeof chunk)) > 0;)
+                received.append(chunk, static_cast<size_t>(n));
+            return !received.empty();
+        },
+        2000);
     testing_harness::runMainLoopFor(200);
     char rest[256];
     const ssize_t more = read(readEnd, rest, sizeof rest);
