@@ -10,9 +10,11 @@
 namespace dorovozez {
 namespace {
 
-// The main loop gets a pass after at most this much loading, so that no
-// tap or redraw waits noticeably.
+// The main loop gets a pass after at most this much loading time or this
+// much new text, so that no tap or redraw waits noticeably: the view lays
+// out what came in during the pass, and that work grows with the text.
 constexpr gint64 passIntervalUs = 10 * 1000;
+constexpr std::size_t passBytes = 16 * 1024;
 // A pass handles what is pending but never keeps the load from going on
 // for longer than this.
 constexpr int passBudgetMs = 100;
@@ -108,15 +110,17 @@ void CopyrightNoticeWidget::appendUtf8(const char* text, std::size_t length)
 {
     // At the end, not at the cursor: a tap into the text moves the cursor.
     textBuffer->insert(textBuffer->end(), text, text + length);
+    bytesSincePass += length;
     passEventsWhenDue();
 }
 
 void CopyrightNoticeWidget::passEventsWhenDue()
 {
-    if (g_get_monotonic_time() - lastPass < passIntervalUs)
+    if (bytesSincePass < passBytes && g_get_monotonic_time() - lastPass < passIntervalUs)
         return;
     passPendingEvents(passBudgetMs);
     lastPass = g_get_monotonic_time();
+    bytesSincePass = 0;
 }
 
 void CopyrightNoticeWidget::copyFileToTextBuf(const char* file, const char* _additional)
@@ -129,10 +133,24 @@ void CopyrightNoticeWidget::copyFileToTextBuf(const char* file, const char* _add
     if (file == nullptr)
         return;
     // Whole lines, however long: converting a line cut in two pieces could
-    // split a character and lose both halves.
-    forEachLine(file, [this](const char* line, std::size_t length) {
-        insertLocaleText(line, static_cast<gssize>(length));
+    // split a character and lose both halves. Converted lines go in by the
+    // batch, as each insertion costs the view far more than its bytes do.
+    std::string batch;
+    forEachLine(file, [this, &batch](const char* line, std::size_t length) {
+        gsize written = 0;
+        gchar* utf8
+            = g_locale_to_utf8(line, static_cast<gssize>(length), nullptr, &written, nullptr);
+        if (utf8 == nullptr)
+            return;
+        batch.append(utf8, written);
+        g_free(utf8);
+        if (batch.size() >= passBytes) {
+            appendUtf8(batch.data(), batch.size());
+            batch.clear();
+        }
     });
+    if (!batch.empty())
+        appendUtf8(batch.data(), batch.size());
 }
 
 void CopyrightNoticeWidget::insertConfigurableText(const char* file)
@@ -176,6 +194,7 @@ void CopyrightNoticeWidget::loadNotices()
     // Whatever came last is shown before the caller goes on.
     passPendingEvents(passBudgetMs);
     lastPass = g_get_monotonic_time();
+    bytesSincePass = 0;
 }
 
 } // namespace dorovozez

@@ -90,6 +90,7 @@ private:
     int copyrightEnabled;
     bool loading = false;
     gint64 lastPass = 0; // monotonic time of the last main loop pass
+    std::size_t bytesSincePass = 0;
 };
 
 } // namespace dorovozez
