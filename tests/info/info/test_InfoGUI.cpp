@@ -498,3 +498,40 @@ TEST_F(InfoPage, PageShowsLogosVersionAndColouredAddress)
         EXPECT_TRUE(testing_harness::captureWindow(host.window, std::string(dir) + "/page.png"));
     }
 }
+
+TEST_F(InfoPage, WithoutAContextThePageMakesItsOwn)
+{
+    InfoGUI page(nullptr, 1, 6, 3, larmo);
+    PageWindow host(page);
+    ASSERT_TRUE(info_test::showAndWait(host.window));
+    EXPECT_EQ(info_test::differingPixels(page.getProductArea(),
+                  sandbox.path("/usr/share/dorovozez/pixmaps/logo_ardmoor.xpm")),
+        0);
+    EXPECT_GT(info_test::distinctColours(page.getCopyrightButton()), 1);
+}
+
+TEST_F(InfoPage, MethodsTraceEntryAndExitWhenToolkitDebugIsOn)
+{
+    QelK::QelGeneralMM debugContext(true, false);
+    testing::internal::CaptureStdout();
+    {
+        InfoGUI page(&debugContext, 1, 6, 1, larmo);
+        page.hidePopup();
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("InfoGUI::InfoGUI\n"), std::string::npos) << output;
+    // Nested calls are indented within their caller.
+    EXPECT_NE(output.find("CopyrightNoticeWidget::CopyrightNoticeWidget\n"
+                          "  CopyrightNoticeWidget::setPosition\n"),
+        std::string::npos)
+        << output;
+    EXPECT_NE(output.find("InfoGUI::hidePopup\nInfoGUI::hidePopup\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("InfoGUI::~InfoGUI\n"), std::string::npos) << output;
+
+    testing::internal::CaptureStdout();
+    {
+        InfoGUI quiet(&context, 1, 6, 1, larmo);
+        quiet.hidePopup();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
