@@ -162,20 +162,20 @@ TEST_F(LanguageBlock, EnglishTakesTheBritishLocaleEvenWhenOnlyAmericanIsInstalle
 TEST_F(LanguageBlock, OkRestsThreeSecondsAfterEveryPress)
 {
     build();
+    const gint64 before = g_get_monotonic_time();
     tapOk();
-    const gint64 pressed = g_get_monotonic_time();
     const std::size_t applied = keyboardCalls().size();
-    EXPECT_FALSE(widget->getOkButton().get_enabled());
+    ASSERT_FALSE(widget->getOkButton().get_enabled());
 
     // A second tap during the rest reaches nothing.
     tapOk();
     EXPECT_EQ(keyboardCalls().size(), applied);
 
-    testing_harness::runMainLoopFor(2500);
-    EXPECT_FALSE(widget->getOkButton().get_enabled());
+    // The rest runs on the real main loop; it ends by itself, not before
+    // three seconds from the tap.
     ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [this] { return widget->getOkButton().get_enabled(); }, 1500));
-    EXPECT_GE(g_get_monotonic_time() - pressed, 2900 * 1000);
+        [this] { return widget->getOkButton().get_enabled(); }, 5000));
+    EXPECT_GE(g_get_monotonic_time() - before, gint64(LangWidget::OkLockoutMs) * 1000);
 
     tapOk();
     EXPECT_EQ(keyboardCalls().size(), applied + 1) << "accepted again after the rest";

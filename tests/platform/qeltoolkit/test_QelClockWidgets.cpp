@@ -204,8 +204,10 @@ TEST_F(ClockWindow, TickingClockFollowsTheRealTimeAndStopsWhenAsked)
     // Within a little more than a second the face moves on, to the time now.
     ASSERT_TRUE(
         testing_harness::runMainLoopUntil([&] { return time.get_text() != started; }, 2500));
-    const std::string now = strftimeText("%H:%M:%S", localNow());
-    EXPECT_EQ(time.get_text(), now);
+    const std::string justBefore = strftimeText("%H:%M:%S", localNow());
+    const std::string shown = time.get_text();
+    const std::string justAfter = strftimeText("%H:%M:%S", localNow());
+    EXPECT_TRUE(shown == justBefore || shown == justAfter) << shown << " at " << justAfter;
 
     time.stop_ticking();
     EXPECT_FALSE(time.is_ticking());
