@@ -5,6 +5,8 @@
 
 #include "info/PdfGUI.h"
 
+#include <qeltoolkit/QelGeneralMM.h>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -176,4 +178,32 @@ TEST(ManualSearch, SetLanguageTakesTheCodeInEitherCase)
 
     ASSERT_GT(n, 0);
     EXPECT_EQ(std::string(buffer), ":open:x:" + sandbox.manualPath("manual_FR.pdf") + "\n");
+}
+
+TEST(ManualTrace, MethodsTraceEntryAndExitOnlyWhenDebuggingIsOn)
+{
+    ManualSandbox sandbox;
+    sandbox.setSystemLanguage("LANG=\"de_DE.UTF-8\"");
+    sandbox.writeFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez", "4242\n");
+    std::string traced[2];
+    for (bool debug : { false, true }) {
+        QelK::QelGeneralMM general(debug, false);
+        PdfGUI page(&general);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        page.reloadManual();
+        std::fflush(stdout);
+        traced[debug] = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+
+    EXPECT_EQ(traced[0].find("PdfGUI::"), std::string::npos) << traced[0];
+    const std::string reload = "void PdfGUI::reloadManual()";
+    const std::string setLanguage = "void PdfGUI::setLanguage(PdfGUI::PDF_LANG_ENUM, char*)";
+    const size_t entry = traced[1].find(reload);
+    ASSERT_NE(entry, std::string::npos) << traced[1];
+    const size_t inner = traced[1].find(setLanguage, entry);
+    ASSERT_NE(inner, std::string::npos) << traced[1];
+    EXPECT_NE(traced[1].find(setLanguage, inner + 1), std::string::npos) << "its exit" << traced[1];
+    EXPECT_NE(traced[1].find(reload, inner), std::string::npos) << "its exit" << traced[1];
 }

@@ -154,6 +154,10 @@ TEST_F(ManualTab, ShowsTheFirstPageOfTheManualInTheSystemLanguage)
     EXPECT_GT(body.shareOf(paper, 8), 0.5) << "the paper of the first page";
     EXPECT_GT(body.shareDarkerThan(80), 0.02) << "the terminal drawing and the text";
     EXPECT_EQ(sandbox.readerPids().size(), 1u);
+    int width = 0, height = 0;
+    page->readerSocket().get_plug_window()->get_size(width, height);
+    EXPECT_EQ(width, PdfGUI::embeddedWidth);
+    EXPECT_EQ(height, PdfGUI::embeddedHeight);
 }
 
 // Start-up: the language widget asks for the manual while it is built,
