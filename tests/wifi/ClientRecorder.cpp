@@ -99,7 +99,7 @@ bool refreshAndWait()
     const int before = r.servicesChanged;
     if (services_refresh(recordServicesChanged, recordScanFinished, &r) < 0)
         return false;
-    return testing_harness::runMainLoopUntil([&] { return r.servicesChanged > before; }, 5000);
+    return waitUntil([&] { return r.servicesChanged > before; }, 5000);
 }
 
 } // namespace wifi_test

@@ -149,6 +149,11 @@ std::string hex(const std::string& text)
 
 const char* const wifiTechnologyPath = "/net/connman/technology/wifi";
 
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return testing_harness::runMainLoopUntil(condition, timeoutMs);
+}
+
 const std::string& systemBusAddress()
 {
     return environment->system_->address();

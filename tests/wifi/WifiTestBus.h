@@ -13,6 +13,7 @@
 
 #include <dbus/dbus.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,10 @@ namespace wifi_test {
 // The addresses of this process's private buses.
 const std::string& systemBusAddress();
 const std::string& sessionBusAddress();
+
+// Runs the main loop until the condition holds; generous, since the peer
+// is a Python program and the suite may run on a loaded machine.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // A private connection of the test's own to the private system bus: a
 // stranger as far as the client is concerned. Attached to the main loop.

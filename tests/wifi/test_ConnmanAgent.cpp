@@ -21,7 +21,6 @@
 using namespace dorovozez;
 using namespace wifi_test;
 using testing_harness::runMainLoopFor;
-using testing_harness::runMainLoopUntil;
 
 namespace {
 
@@ -96,9 +95,9 @@ protected:
                 serviceJson("Grain-Silo", "psk", 44, siloKey, true) }));
         ASSERT_EQ(startClient(), 0);
         ASSERT_EQ(agent_start(), 0);
-        ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() >= 2; }));
+        ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() >= 2; }));
         ASSERT_TRUE(refreshAndWait());
-        ASSERT_TRUE(runMainLoopUntil([this] { return !peer->agent().empty(); }));
+        ASSERT_TRUE(waitUntil([this] { return !peer->agent().empty(); }));
     }
 
     void TearDown() override
@@ -138,7 +137,7 @@ protected:
     // The outcome of the background request: the error name, "" for values.
     std::string backgroundOutcome()
     {
-        if (!runMainLoopUntil([this] { return dbus_pending_call_get_completed(pendingControl); }))
+        if (!waitUntil([this] { return dbus_pending_call_get_completed(pendingControl); }))
             return "(still waiting)";
         DBusMessage* reply = dbus_pending_call_steal_reply(pendingControl);
         dbus_pending_call_unref(pendingControl);
@@ -292,7 +291,7 @@ TEST_F(ConnmanAgentTest, CancelDropsThePendingRequest)
     ASSERT_EQ(agent_set_input_cb(inputRequested, nullptr), 0);
     ASSERT_EQ(agent_set_cancel_cb(canceled, nullptr), 0);
     requestInputInBackground({ "Passphrase" });
-    ASSERT_TRUE(runMainLoopUntil([this] { return log.inputs.size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return log.inputs.size() == 1; }));
     EXPECT_TRUE(agent_has_pending_request());
     EXPECT_EQ(peer->agentCancel(), "");
     EXPECT_EQ(log.cancels, 1);
@@ -306,7 +305,7 @@ TEST_F(ConnmanAgentTest, NewRequestCancelsTheOneStillWaiting)
 {
     ASSERT_EQ(agent_set_input_cb(inputRequested, nullptr), 0);
     requestInputInBackground({ "Passphrase" });
-    ASSERT_TRUE(runMainLoopUntil([this] { return log.inputs.size() == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return log.inputs.size() == 1; }));
     log.answerInput = [](const InputRequest&) {
         EXPECT_EQ(agent_reply_input(nullptr, "second", false, nullptr), 0);
     };
@@ -337,7 +336,7 @@ TEST_F(ConnmanAgentTest, ReleaseWithdrawsTheAgent)
         << "the peer forgot the agent";
     // A new start exports and registers again.
     ASSERT_EQ(agent_start(), 0);
-    ASSERT_TRUE(runMainLoopUntil([this] { return !peer->agent().empty(); }));
+    ASSERT_TRUE(waitUntil([this] { return !peer->agent().empty(); }));
     EXPECT_NE(dbus_introspection_text(connman_bus_connection(), connman::AgentPath), nullptr);
 }
 
@@ -439,17 +438,17 @@ TEST_F(AgentConnectTest, SecuredNetworkConnectsWithTheRightPassphrase)
     };
     ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
     ASSERT_EQ(service_connect(office.c_str()), 0);
-    ASSERT_TRUE(runMainLoopUntil([] { return service_is_connected(office.c_str()); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return service_is_connected(office.c_str()); }, 5000));
     ASSERT_EQ(log.inputs.size(), 1u);
     EXPECT_TRUE(log.inputs.front().passphrase);
     EXPECT_FALSE(log.inputs.front().name);
-    EXPECT_TRUE(runMainLoopUntil([] {
+    EXPECT_TRUE(waitUntil([] {
         const Ipv4Settings* ipv4 = service_get_ipv4(office.c_str());
         return ipv4 != nullptr && ipv4->address.has_value();
     }));
     EXPECT_EQ(peer->serviceState(office), "ready");
     EXPECT_GE(recorder().noticesOf(office, "State"), 1);
-    EXPECT_TRUE(runMainLoopUntil([] { return service_get_favorite(office.c_str()); }));
+    EXPECT_TRUE(waitUntil([] { return service_get_favorite(office.c_str()); }));
 }
 
 TEST_F(AgentConnectTest, WrongPassphraseIsReportedAndTheConnectFails)
@@ -459,9 +458,9 @@ TEST_F(AgentConnectTest, WrongPassphraseIsReportedAndTheConnectFails)
     };
     log.answerError = [](const std::string&, const std::string&) { agent_error_canceled(); };
     ASSERT_EQ(service_connect(office.c_str()), 0);
-    ASSERT_TRUE(runMainLoopUntil([this] { return !log.errors.empty(); }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return !log.errors.empty(); }, 5000));
     EXPECT_EQ(log.errors.front(), std::make_pair(office, std::string("invalid-key")));
-    ASSERT_TRUE(runMainLoopUntil([] { return service_get_state(office.c_str()) == CONNMAN_STATE_FAILURE; }));
+    ASSERT_TRUE(waitUntil([] { return service_get_state(office.c_str()) == CONNMAN_STATE_FAILURE; }));
     EXPECT_STREQ(service_get_error(office.c_str()), "invalid-key");
     EXPECT_FALSE(service_is_connected(office.c_str()));
 }
@@ -474,7 +473,7 @@ TEST_F(AgentConnectTest, RetryAfterAWrongPassphraseAsksAgainWithThePreviousOne)
     };
     log.answerError = [](const std::string&, const std::string&) { agent_error_retry(); };
     ASSERT_EQ(service_connect(office.c_str()), 0);
-    ASSERT_TRUE(runMainLoopUntil([] { return service_is_connected(office.c_str()); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return service_is_connected(office.c_str()); }, 5000));
     ASSERT_EQ(log.inputs.size(), 2u);
     EXPECT_EQ(log.inputs.back().previousPassphrase, "Wrong-Key-1");
 }
@@ -486,11 +485,11 @@ TEST_F(AgentConnectTest, HiddenNetworkAsksForNameAndPassphrase)
     };
     EXPECT_EQ(service_get_name(silo.c_str()), nullptr);
     ASSERT_EQ(service_connect(silo.c_str()), 0);
-    ASSERT_TRUE(runMainLoopUntil([] { return service_is_connected(silo.c_str()); }, 5000));
+    ASSERT_TRUE(waitUntil([] { return service_is_connected(silo.c_str()); }, 5000));
     ASSERT_EQ(log.inputs.size(), 1u);
     EXPECT_TRUE(log.inputs.front().name);
     EXPECT_TRUE(log.inputs.front().passphrase);
     EXPECT_EQ(log.inputs.front().service, silo);
-    ASSERT_TRUE(runMainLoopUntil([] { return service_get_name(silo.c_str()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([] { return service_get_name(silo.c_str()) != nullptr; }));
     EXPECT_STREQ(service_get_name(silo.c_str()), "Grain-Silo");
 }

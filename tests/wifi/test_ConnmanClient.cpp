@@ -2,6 +2,7 @@
 #include "wifi/ConnmanManager.h"
 #include "wifi/ConnmanServices.h"
 #include "wifi/ConnmanTechnologies.h"
+#include "wifi/DBusMainLoop.h"
 
 #include "ClientRecorder.h"
 #include "WifiTestBus.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,7 +21,6 @@
 using namespace dorovozez;
 using namespace wifi_test;
 using testing_harness::runMainLoopFor;
-using testing_harness::runMainLoopUntil;
 
 namespace {
 
@@ -79,10 +80,13 @@ protected:
     {
         peer = std::make_unique<ConnmanPeer>(scenarioJson);
         ASSERT_EQ(startClient(), 0);
-        ASSERT_TRUE(runMainLoopUntil([] { return recorder().appeared == 1; }));
+        ASSERT_TRUE(waitUntil([] { return recorder().appeared == 1; }));
         if (refresh) {
-            ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() >= 2; }));
+            ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() >= 2; }));
             ASSERT_TRUE(refreshAndWait());
+            // The scan's own ServicesChanged comes before its reply.
+            ASSERT_TRUE(waitUntil([] { return recorder().scanFinished >= 1; }));
+            runMainLoopFor(50); // its notice
         }
     }
 
@@ -92,12 +96,33 @@ protected:
             serviceJson("Machine-Shed", "none", 61) }));
     }
 
+    // Runs `send` (which makes the peer send signals) with the client's
+    // connection off the main loop, then takes in everything the peer sent
+    // before answering a ping, so all of it is dispatched in one turn.
+    void inOneTurn(const std::function<void()>& send)
+    {
+        DBusConnection* connection = connman_bus_connection();
+        dorovozez::dbus_detach_main_loop(connection);
+        send();
+        DBusMessage* ping = dbus_message_new_method_call(
+            "net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
+        DBusMessage* pong
+            = dbus_connection_send_with_reply_and_block(connection, ping, 10000, nullptr);
+        dbus_message_unref(ping);
+        EXPECT_NE(pong, nullptr);
+        if (pong != nullptr)
+            dbus_message_unref(pong);
+        dorovozez::dbus_attach_main_loop(connection);
+        runMainLoopFor(200);
+    }
+
     // Sends a harmless change from the peer and waits until the client has
     // it: everything the peer sent before has been handled by then.
     void marker(const std::string& path, int strength)
     {
         peer->setServiceProperties(path, { { "Strength", std::to_string(strength) } });
-        ASSERT_TRUE(runMainLoopUntil([&] { return service_get_strength(path.c_str()) == strength; }))
+        ASSERT_TRUE(waitUntil(
+            [&] { return service_get_strength(path.c_str()) == strength; }, 15000))
             << "marker " << strength << " never arrived";
         runMainLoopFor(20);
     }
@@ -186,9 +211,9 @@ TEST_P(ServiceStateTest, StateStringMapsThroughTheStateTable)
     ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
     // From a state that differs from every case, so each change is seen.
     peer->setServiceProperties(office, { { "State", "failure" } });
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().noticesOf(office, "State") == 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().noticesOf(office, "State") == 1; }));
     peer->setServiceProperties(office, { { "State", GetParam().text } });
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().noticesOf(office, "State") == 2; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().noticesOf(office, "State") == 2; }));
     EXPECT_EQ(service_get_state(office.c_str()), GetParam().state);
     EXPECT_EQ(service_is_connected(office.c_str()), GetParam().connected);
 }
@@ -208,9 +233,9 @@ TEST_F(ConnmanClientTest, ManagerReportsStateAndOfflineModeChanges)
 {
     startWithTwoNetworks();
     ASSERT_EQ(manager_set_offline_mode(true), 0);
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().noticesOf("", "OfflineMode") == 2; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().noticesOf("", "OfflineMode") == 2; }));
     EXPECT_TRUE(manager_get_offline_mode());
-    ASSERT_TRUE(runMainLoopUntil([] { return manager_get_state() == CONNMAN_STATE_OFFLINE; }));
+    ASSERT_TRUE(waitUntil([] { return manager_get_state() == CONNMAN_STATE_OFFLINE; }));
     EXPECT_EQ(recorder().noticesOf("", "State"), 2);
     EXPECT_TRUE(contains(peer->calls(), "SetProperty / OfflineMode b true"));
 }
@@ -234,11 +259,7 @@ TEST_P(NoticeCoalescingTest, ChangesBetweenTwoTurnsAreReportedOncePerProperty)
 {
     startWithTwoNetworks();
     ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
-    // The peer sends every change before its control call returns; the
-    // pause lets them all reach our socket before the loop turns again.
-    peer->setServiceProperties(office, GetParam().changes);
-    g_usleep(300 * 1000);
-    runMainLoopFor(200);
+    inOneTurn([this] { peer->setServiceProperties(office, GetParam().changes); });
     EXPECT_EQ(recorder().noticesOf(office, "Strength"), GetParam().strengthNotices);
     EXPECT_EQ(recorder().noticesOf(office, "State"), GetParam().stateNotices);
     EXPECT_EQ(service_get_strength(office.c_str()), 40) << "the last value is kept";
@@ -293,7 +314,7 @@ TEST_F(ConnmanClientTest, SetIpv4WithTheStoredValuesSendsNothing)
 {
     startWithTwoNetworks();
     ASSERT_EQ(service_set_ipv4(office.c_str(), "manual", "10.1.2.3", "255.255.0.0", "10.1.0.1"), 0);
-    ASSERT_TRUE(runMainLoopUntil([] {
+    ASSERT_TRUE(waitUntil([] {
         const Ipv4Settings* config = service_get_ipv4_config(office.c_str());
         return config != nullptr && config->address.value_or("") == "10.1.2.3";
     }));
@@ -325,7 +346,7 @@ TEST_F(ConnmanClientTest, SecondSetPropertyOfOnePropertyIsRefusedUntilTheReply)
     EXPECT_EQ(countOf(calls, "SetProperty " + office + " AutoConnect"), 1);
     EXPECT_TRUE(contains(calls, "SetProperty " + office + " AutoConnect b true"));
     // Once the reply is in, the property may be set again.
-    EXPECT_TRUE(runMainLoopUntil([] { return service_set_autoconnect(office.c_str(), false) == 0; }));
+    EXPECT_TRUE(waitUntil([] { return service_set_autoconnect(office.c_str(), false) == 0; }));
 }
 
 struct SetterCase {
@@ -408,7 +429,7 @@ TEST_F(ConnmanClientTest, RefusedSetPropertyIsPrintedAndReportedToTheErrorCallba
     peer->setReplyMode("Service.SetProperty", "error");
     testing::internal::CaptureStdout();
     ASSERT_EQ(service_set_autoconnect(office.c_str(), true), 0);
-    const bool reported = runMainLoopUntil([] { return !recorder().setPropertyErrors.empty(); });
+    const bool reported = waitUntil([] { return !recorder().setPropertyErrors.empty(); });
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(reported);
     EXPECT_EQ(recorder().setPropertyErrors.front(), std::make_tuple(office, std::string("AutoConnect"), -1));
@@ -436,13 +457,13 @@ TEST_P(RefreshWithoutWifiTest, SendsNoScanAndFinishesAtOnce)
                   GetParam().powered),
         false);
     if (GetParam().present)
-        ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() >= 2; }));
+        ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() >= 2; }));
     else
         runMainLoopFor(200);
     peer->clearCalls();
     ASSERT_EQ(services_refresh(recordServicesChanged, recordScanFinished, &recorder()), 0);
     EXPECT_EQ(recorder().scanFinished, 1) << "before any reply";
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().servicesChanged == 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().servicesChanged == 1; }));
     const std::vector<std::string> calls = peer->calls();
     EXPECT_FALSE(contains(calls, "Scan")) << testing::PrintToString(calls);
     EXPECT_EQ(countOf(calls, "GetServices"), 2);
@@ -456,12 +477,12 @@ INSTANTIATE_TEST_SUITE_P(Adapter, RefreshWithoutWifiTest,
 TEST_F(ConnmanClientTest, RefreshWithPoweredWifiScansAndFetchesTwice)
 {
     startWith(scenario({ serviceJson("Farm-Office", "psk", 78, "x") }), false);
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() >= 2; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() >= 2; }));
     peer->clearCalls();
     ASSERT_EQ(services_refresh(recordServicesChanged, recordScanFinished, &recorder()), 0);
     EXPECT_EQ(recorder().scanFinished, 0);
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().scanFinished == 1; }));
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().servicesChanged >= 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().scanFinished == 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().servicesChanged >= 1; }));
     const std::vector<std::string> calls = peer->calls();
     EXPECT_EQ(countOf(calls, "Scan /net/connman/technology/wifi"), 1);
     EXPECT_EQ(countOf(calls, "GetServices"), 2);
@@ -472,27 +493,24 @@ TEST_F(ConnmanClientTest, ServicesChangedAddsAndRemovesInConnmansOrder)
 {
     startWithTwoNetworks();
     const std::string dairy = peer->addService("Dairy-Parlour", "psk", 90, "MilkRun-88");
-    ASSERT_TRUE(runMainLoopUntil([] { return listed().size() == 3; }));
+    ASSERT_TRUE(waitUntil([] { return listed().size() == 3; }));
     EXPECT_EQ(listed(), (std::vector<std::string> { dairy, office, shed }));
     EXPECT_EQ(orNull(service_get_name(dairy.c_str())), "Dairy-Parlour");
     const int changedBefore = recorder().servicesChanged;
 
     peer->removeService(shed);
-    ASSERT_TRUE(runMainLoopUntil([] { return !recorder().servicesRemoved.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !recorder().servicesRemoved.empty(); }));
     EXPECT_EQ(recorder().servicesRemoved, std::vector<std::string> { shed });
     EXPECT_EQ(listed(), (std::vector<std::string> { dairy, office }));
     EXPECT_EQ(service_get_name(shed.c_str()), nullptr) << "a record that is not kept goes";
-    EXPECT_TRUE(runMainLoopUntil([&] { return recorder().servicesChanged == changedBefore + 1; }));
+    EXPECT_TRUE(waitUntil([&] { return recorder().servicesChanged == changedBefore + 1; }));
 }
 
 TEST_F(ConnmanClientTest, TwoServicesChangedInOneTurnNotifyOnce)
 {
     startWithTwoNetworks();
-    runMainLoopFor(300); // the scan's own ServicesChanged
     const int before = recorder().servicesChanged;
-    peer->emitServicesChanged(2);
-    g_usleep(300 * 1000);
-    runMainLoopFor(200);
+    inOneTurn([this] { peer->emitServicesChanged(2); });
     EXPECT_EQ(recorder().servicesChanged, before + 1);
 }
 
@@ -501,7 +519,7 @@ TEST_F(ConnmanClientTest, ServicesChangedRemovingTheKeptServiceKeepsItsRecordUnt
     startWithTwoNetworks();
     ASSERT_EQ(service_keep(office.c_str()), 0);
     peer->removeService(office);
-    ASSERT_TRUE(runMainLoopUntil([] { return !recorder().servicesRemoved.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !recorder().servicesRemoved.empty(); }));
     EXPECT_EQ(recorder().servicesRemoved, std::vector<std::string> { office });
     EXPECT_EQ(listed(), std::vector<std::string> { shed });
     EXPECT_EQ(orNull(service_get_name(office.c_str())), "Farm-Office") << "kept alive";
@@ -515,10 +533,10 @@ TEST_F(ConnmanClientTest, KeptServiceListedAgainReturnsToTheRegistry)
     startWithTwoNetworks();
     ASSERT_EQ(service_keep(office.c_str()), 0);
     peer->removeService(office);
-    ASSERT_TRUE(runMainLoopUntil([] { return !recorder().servicesRemoved.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !recorder().servicesRemoved.empty(); }));
     const std::string again = peer->addService("Farm-Office", "psk", 66, "GreenTractor2026");
     ASSERT_EQ(again, office);
-    ASSERT_TRUE(runMainLoopUntil([] { return listed().size() == 2; }));
+    ASSERT_TRUE(waitUntil([] { return listed().size() == 2; }));
     service_release_kept();
     EXPECT_EQ(orNull(service_get_name(office.c_str())), "Farm-Office") << "listed, so it stays";
     EXPECT_EQ(service_get_strength(office.c_str()), 66);
@@ -529,15 +547,15 @@ TEST_F(ConnmanClientTest, AdapterUnpluggedAndPluggedInReachesTheTechnologyCallba
     startWithTwoNetworks();
     ASSERT_EQ(recorder().technologiesAdded.size(), 2u);
     peer->unplug();
-    ASSERT_TRUE(runMainLoopUntil([] { return !recorder().technologiesRemoved.empty(); }));
+    ASSERT_TRUE(waitUntil([] { return !recorder().technologiesRemoved.empty(); }));
     EXPECT_EQ(recorder().technologiesRemoved, std::vector<std::string> { wifiTechnologyPath });
     EXPECT_EQ(technologies(), std::vector<std::string> {});
     EXPECT_EQ(technology_get_type(wifiTechnologyPath), nullptr);
-    ASSERT_TRUE(runMainLoopUntil([] { return listed().empty(); }));
+    ASSERT_TRUE(waitUntil([] { return listed().empty(); }));
 
     peer->plug();
     // TechnologyAdded, then the list fetched again: reported twice.
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() == 4; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() == 4; }));
     EXPECT_EQ(technologies(), std::vector<std::string> { wifiTechnologyPath });
     EXPECT_TRUE(technology_get_powered(wifiTechnologyPath));
     ASSERT_TRUE(refreshAndWait());
@@ -555,14 +573,14 @@ TEST_F(ConnmanClientTest, TechnologyNoticesNeedItsOwnCallbackAndReachBothCallbac
                   &registryWide),
         0);
     ASSERT_EQ(technology_set_tethering_identifier(wifiTechnologyPath, "Quiet"), 0);
-    ASSERT_TRUE(runMainLoopUntil(
+    ASSERT_TRUE(waitUntil(
         [] { return orNull(technology_get_tethering_identifier(wifiTechnologyPath)) == "Quiet"; }));
     runMainLoopFor(50);
     EXPECT_EQ(registryWide.noticesOf(wifiTechnologyPath, "TetheringIdentifier"), 0);
 
     ASSERT_EQ(technology_set_property_cb(wifiTechnologyPath, recordProperty, &recorder()), 0);
     ASSERT_EQ(technology_set_powered(wifiTechnologyPath, false), 0);
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().noticesOf(wifiTechnologyPath, "Powered") == 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().noticesOf(wifiTechnologyPath, "Powered") == 1; }));
     EXPECT_EQ(registryWide.noticesOf(wifiTechnologyPath, "Powered"), 1);
     EXPECT_FALSE(technology_get_powered(wifiTechnologyPath));
 }
@@ -617,11 +635,11 @@ TEST_F(ConnmanClientTest, ConnmanVanishingAndReturningIsReportedAndFollowed)
     EXPECT_STREQ(connman_bus_owner(), peer->uniqueName().c_str());
 
     peer->stop();
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().vanished == 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().vanished == 1; }));
     EXPECT_EQ(connman_bus_owner(), nullptr);
 
     peer = std::make_unique<ConnmanPeer>(scenario({ serviceJson("Farm-Office", "psk", 50, "x") }));
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().appeared == 2; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().appeared == 2; }));
     EXPECT_STREQ(connman_bus_owner(), peer->uniqueName().c_str());
     // Signals of the new owner are taken.
     ASSERT_TRUE(refreshAndWait());
@@ -629,7 +647,7 @@ TEST_F(ConnmanClientTest, ConnmanVanishingAndReturningIsReportedAndFollowed)
     marker(office, 21);
 
     peer->restart();
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().appeared == 3; }, 5000));
+    ASSERT_TRUE(waitUntil([] { return recorder().appeared == 3; }, 5000));
     EXPECT_EQ(recorder().vanished, 2);
     ASSERT_TRUE(refreshAndWait());
     marker(office, 33);
@@ -657,7 +675,7 @@ TEST_F(ConnmanClientTest, SessionNameTakenGivesAlreadyAndKeepsNothing)
     dbus_connection_close(holder);
     dbus_connection_unref(holder);
     // Once the name is free the bus opens, and closing gives the name back.
-    ASSERT_TRUE(runMainLoopUntil([] {
+    ASSERT_TRUE(waitUntil([] {
         const int opened = connman_bus_open(recordAppeared, recordVanished, &recorder());
         return opened == 0;
     }));
@@ -730,7 +748,9 @@ TEST_F(ConnmanClientTest, HugeStringArrayIsStoredWhole)
 {
     startWithTwoNetworks();
     peer->emitMalformed("property-changed-huge-array", office);
-    ASSERT_TRUE(runMainLoopUntil([] { return service_get_nameservers(office.c_str()) != nullptr; }));
+    // Fifty thousand strings take the peer a while to build and send.
+    ASSERT_TRUE(waitUntil(
+        [] { return service_get_nameservers(office.c_str()) != nullptr; }, 15000));
     const std::string joined = service_get_nameservers(office.c_str());
     EXPECT_EQ(std::count(joined.begin(), joined.end(), ';'), 49999);
     EXPECT_EQ(joined.substr(0, 17), "10.0.0.0;10.0.0.1");
@@ -776,7 +796,7 @@ TEST_P(MalformedReplyTest, ReplyOfTheWrongTypeIsIgnored)
         peer->unplug();
         peer->plug();
     }
-    ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() >= 1; }));
+    ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() >= 1; }));
     ASSERT_TRUE(refreshAndWait());
     EXPECT_EQ(listed(), std::vector<std::string> { office });
 }
@@ -796,7 +816,7 @@ TEST_F(ConnmanClientTest, StartAndStopLeaveNothingBehind)
                 scenario({ serviceJson("Farm-Office", "psk", 78, "x") }));
         recorder() = ClientRecorder {};
         ASSERT_EQ(startClient(), 0);
-        ASSERT_TRUE(runMainLoopUntil([] { return recorder().technologiesAdded.size() >= 2; }));
+        ASSERT_TRUE(waitUntil([] { return recorder().technologiesAdded.size() >= 2; }));
         ASSERT_TRUE(refreshAndWait());
         ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
         // A notice scheduled, a SetProperty in flight: stop cancels both.

@@ -14,7 +14,6 @@
 
 using namespace dorovozez;
 using namespace wifi_test;
-using testing_harness::runMainLoopUntil;
 
 namespace {
 
@@ -348,16 +347,16 @@ TEST_F(DBusLayerTest, ServiceWatchReportsAnOwnerAppearingAndVanishing)
         = dbus_add_service_watch(connection, watchedName, ownerAppeared, ownerVanished, &events,
             nullptr);
     ASSERT_NE(id, 0u);
-    EXPECT_TRUE(runMainLoopUntil([&] { return events.appeared == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return events.appeared == 1; }));
     EXPECT_EQ(dbus_name_owner(connection, watchedName), owner->uniqueName());
 
     owner.reset();
-    EXPECT_TRUE(runMainLoopUntil([&] { return events.vanished == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return events.vanished == 1; }));
     EXPECT_EQ(dbus_name_owner(connection, watchedName), nullptr);
 
     BusClient next;
     dbus_bus_request_name(next.connection(), watchedName, DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr);
-    EXPECT_TRUE(runMainLoopUntil([&] { return events.appeared == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return events.appeared == 2; }));
     EXPECT_EQ(dbus_name_owner(connection, watchedName), next.uniqueName());
     EXPECT_TRUE(dbus_remove_watch(connection, id));
     EXPECT_FALSE(dbus_remove_watch(connection, id));
@@ -373,7 +372,7 @@ TEST_F(DBusLayerTest, SignalWatchOnANameTakesSignalsOnlyFromItsOwner)
         "Changed", signalArrived, &received, nullptr);
     ASSERT_NE(id, 0u);
     // The owner is learnt asynchronously; its first signal is the marker.
-    ASSERT_TRUE(runMainLoopUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return dbus_name_owner(connection, watchedName) != nullptr;
     }));
 
@@ -385,7 +384,7 @@ TEST_F(DBusLayerTest, SignalWatchOnANameTakesSignalsOnlyFromItsOwner)
     stranger.send(direct);
     syncWithPeer(stranger.connection()); // nothing owns net.connman: the error is the sync
     emitChanged(owner, "genuine");
-    ASSERT_TRUE(runMainLoopUntil([&] { return !received.words.empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !received.words.empty(); }));
     testing_harness::runMainLoopFor(100);
     EXPECT_EQ(received.words, std::vector<std::string> { "genuine" });
     dbus_remove_watch(connection, id);
@@ -402,12 +401,12 @@ TEST_F(DBusLayerTest, WatchWhoseCallbackDeclinesIsRemoved)
         "Changed", signalArrived, &received, nullptr);
     const unsigned other = dbus_add_signal_watch(connection, watchedName, testPath, testInterface,
         "Changed", signalArrived, &second, nullptr);
-    ASSERT_TRUE(runMainLoopUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         return dbus_name_owner(connection, watchedName) != nullptr;
     }));
     emitChanged(owner, "one");
     emitChanged(owner, "two");
-    ASSERT_TRUE(runMainLoopUntil([&] { return second.words.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return second.words.size() == 2; }));
     EXPECT_EQ(received.words, std::vector<std::string> { "one" });
     EXPECT_FALSE(dbus_remove_watch(connection, id));
     EXPECT_TRUE(dbus_remove_watch(connection, other));
