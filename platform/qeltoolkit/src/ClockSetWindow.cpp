@@ -54,12 +54,12 @@ ClockSetWindow::ClockSetWindow(
 
     for (int i = 0; i < count; ++i) {
         Column column;
-        column.spec = std::move(columns[i]);
-        column.spec.maximum = std::max(column.spec.maximum, column.spec.minimum);
-        column.spec.value = std::clamp(column.spec.value, column.spec.minimum, column.spec.maximum);
+        column.data = std::move(columns[i]);
+        column.data.maximum = std::max(column.data.maximum, column.data.minimum);
+        column.data.value = std::clamp(column.data.value, column.data.minimum, column.data.maximum);
         const int x = left + i * (ColumnWidth + Gap);
 
-        column.caption = std::make_unique<Gtk::Label>(column.spec.caption);
+        column.caption = std::make_unique<Gtk::Label>(column.data.caption);
         column.caption->modify_fg(Gtk::STATE_NORMAL, Gdk::Color("#bfbfbf"));
         column.caption->modify_font(
             Pango::FontDescription("VQel Mono 3x4,DejaVu Sans Mono,Monospace Bold 14"));
@@ -102,34 +102,34 @@ ClockSetWindow::~ClockSetWindow() = default;
 
 const std::string& ClockSetWindow::caption(int column) const
 {
-    return columns_.at(column).spec.caption;
+    return columns_.at(column).data.caption;
 }
 
-int ClockSetWindow::value(int column) const { return columns_.at(column).spec.value; }
+int ClockSetWindow::value(int column) const { return columns_.at(column).data.value; }
 
 std::string ClockSetWindow::valueText(int column) const
 {
-    const ClockColumn& spec = columns_.at(column).spec;
-    const std::size_t index = static_cast<std::size_t>(spec.value - spec.minimum);
-    if (!spec.names.empty())
-        return index < spec.names.size() ? spec.names[index] : std::string();
+    const ClockColumn& data = columns_.at(column).data;
+    const std::size_t index = static_cast<std::size_t>(data.value - data.minimum);
+    if (!data.names.empty())
+        return index < data.names.size() ? data.names[index] : std::string();
     char text[16];
-    std::snprintf(text, sizeof text, "%0*d", spec.digits, spec.value);
+    std::snprintf(text, sizeof text, "%0*d", data.digits, data.value);
     return text;
 }
 
 void ClockSetWindow::setValue(int column, int value)
 {
-    ClockColumn& spec = columns_.at(column).spec;
-    spec.value = std::clamp(value, spec.minimum, spec.maximum);
+    ClockColumn& data = columns_.at(column).data;
+    data.value = std::clamp(value, data.minimum, data.maximum);
     showValue(column);
 }
 
 void ClockSetWindow::setMaximum(int column, int maximum)
 {
-    ClockColumn& spec = columns_.at(column).spec;
-    spec.maximum = std::max(maximum, spec.minimum);
-    setValue(column, spec.value);
+    ClockColumn& data = columns_.at(column).data;
+    data.maximum = std::max(maximum, data.minimum);
+    setValue(column, data.value);
 }
 
 QelButtonMM& ClockSetWindow::upButton(int column) { return *columns_.at(column).up; }
@@ -142,13 +142,13 @@ QelButtonMM2& ClockSetWindow::cancelButton() { return *cancel_; }
 
 void ClockSetWindow::step(int column, int delta)
 {
-    ClockColumn& spec = columns_.at(column).spec;
-    int value = spec.value + delta;
-    if (value > spec.maximum)
-        value = spec.minimum;
-    else if (value < spec.minimum)
-        value = spec.maximum;
-    spec.value = value;
+    ClockColumn& data = columns_.at(column).data;
+    int value = data.value + delta;
+    if (value > data.maximum)
+        value = data.minimum;
+    else if (value < data.minimum)
+        value = data.maximum;
+    data.value = value;
     showValue(column);
     if (adjuster_)
         adjuster_(*this);

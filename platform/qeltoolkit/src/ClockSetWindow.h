@@ -69,7 +69,7 @@ public:
 
 private:
     struct Column {
-        ClockColumn spec;
+        ClockColumn data;
         std::unique_ptr<Gtk::Label> caption;
         std::unique_ptr<Gtk::Label> value;
         std::unique_ptr<QelButtonMM> up;
