@@ -68,7 +68,8 @@ gboolean watchReady(GIOChannel*, GIOCondition condition, gpointer data)
     DBusConnection* connection = dbus_connection_ref(watchSource->connection);
     dbus_watch_handle(watchSource->watch, flags);
     // Messages may have been read; they are dispatched outside this handler.
-    if (dbus_connection_get_dispatch_status(connection) == DBUS_DISPATCH_DATA_REMAINS) {
+    if (attachmentSlot >= 0
+        && dbus_connection_get_dispatch_status(connection) == DBUS_DISPATCH_DATA_REMAINS) {
         auto* attachment
             = static_cast<Attachment*>(dbus_connection_get_data(connection, attachmentSlot));
         if (attachment != nullptr)
