@@ -354,24 +354,15 @@ int agent_reply_login(const char* username, const char* password)
     return answerWithEntries(entries);
 }
 
-int agent_error_retry()
-{
-    return answerWithError(AgentErrorRetry, "Retry");
-}
+int agent_error_retry() { return answerWithError(AgentErrorRetry, "Retry"); }
 
-int agent_error_canceled()
-{
-    return answerWithError(AgentErrorCanceled, "Canceled");
-}
+int agent_error_canceled() { return answerWithError(AgentErrorCanceled, "Canceled"); }
 
 int agent_error_launch_browser()
 {
     return answerWithError(AgentErrorLaunchBrowser, "Launch the Browser");
 }
 
-bool agent_has_pending_request()
-{
-    return agent != nullptr && agent->pending != nullptr;
-}
+bool agent_has_pending_request() { return agent != nullptr && agent->pending != nullptr; }
 
 } // namespace dorovozez

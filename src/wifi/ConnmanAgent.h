@@ -19,8 +19,8 @@ using agent_browser_cb = void (*)(const char* service, const char* url, void* us
 // Which credentials ConnMan wants; the previous passphrase and WPS pin are
 // null when ConnMan sent none.
 using agent_input_cb = void (*)(const char* service, bool name, bool identity, bool passphrase,
-                                const char* previousPassphrase, bool wps,
-                                const char* previousWpsPin, bool username, void* userData);
+    const char* previousPassphrase, bool wps, const char* previousWpsPin, bool username,
+    void* userData);
 using agent_cancel_cb = void (*)(void* userData);
 
 // Needs the bus (-EINVAL otherwise); 0 when already started. Exports the

@@ -101,10 +101,7 @@ void connman_bus_close()
     delete closing;
 }
 
-DBusConnection* connman_bus_connection()
-{
-    return context != nullptr ? context->system : nullptr;
-}
+DBusConnection* connman_bus_connection() { return context != nullptr ? context->system : nullptr; }
 
 const char* connman_bus_owner()
 {

@@ -110,9 +110,9 @@ int manager_start(connman_property_cb propertyCb, void* userData)
     }
     manager->propertyWatch = dbus_add_signal_watch(connection, Service, ManagerPath,
         ManagerInterface, PropertyChanged, propertyChanged, nullptr, nullptr);
-    const int result = send_call_with_reply(connection,
-        new_call(ManagerPath, ManagerInterface, GetProperties), &manager->getProperties,
-        propertiesReplied, nullptr);
+    const int result
+        = send_call_with_reply(connection, new_call(ManagerPath, ManagerInterface, GetProperties),
+            &manager->getProperties, propertiesReplied, nullptr);
     if (result < 0) {
         manager_stop();
         return result;
@@ -138,10 +138,7 @@ ConnmanState manager_get_state()
     return manager != nullptr ? manager->state : CONNMAN_STATE_UNKNOWN;
 }
 
-bool manager_get_offline_mode()
-{
-    return manager != nullptr ? manager->offlineMode : true;
-}
+bool manager_get_offline_mode() { return manager != nullptr ? manager->offlineMode : true; }
 
 int manager_set_offline_mode(bool offline)
 {
@@ -162,14 +159,8 @@ int manager_set_offline_mode(bool offline)
     return send_call(connection, message);
 }
 
-int manager_register_agent(const char* path)
-{
-    return sendAgentCall(RegisterAgent, path);
-}
+int manager_register_agent(const char* path) { return sendAgentCall(RegisterAgent, path); }
 
-int manager_unregister_agent(const char* path)
-{
-    return sendAgentCall(UnregisterAgent, path);
-}
+int manager_unregister_agent(const char* path) { return sendAgentCall(UnregisterAgent, path); }
 
 } // namespace dorovozez

@@ -209,7 +209,7 @@ bool read_string_array(DBusMessageIter* variant, OptionalString& target)
 }
 
 bool read_dictionary(DBusMessageIter* variant,
-                     const std::function<void(const char* key, DBusMessageIter* value)>& entry)
+    const std::function<void(const char* key, DBusMessageIter* value)>& entry)
 {
     DBusMessageIter value;
     if (!enterVariant(variant, DBUS_TYPE_ARRAY, &value))
@@ -228,16 +228,17 @@ enum class Field { Unknown, Read, WrongType };
 // the whole value.
 template <typename T>
 bool readSubRecord(DBusMessageIter* variant, std::unique_ptr<T>& target,
-                   const std::function<Field(T&, const char*, DBusMessageIter*)>& field)
+    const std::function<Field(T&, const char*, DBusMessageIter*)>& field)
 {
     auto fresh = std::make_unique<T>();
     bool anyKey = false;
     bool wrongType = false;
-    if (!read_dictionary(variant, [&](const char* key, DBusMessageIter* value) {
-            const Field result = field(*fresh, key, value);
-            anyKey = anyKey || result == Field::Read;
-            wrongType = wrongType || result == Field::WrongType;
-        })
+    if (!read_dictionary(variant,
+            [&](const char* key, DBusMessageIter* value) {
+                const Field result = field(*fresh, key, value);
+                anyKey = anyKey || result == Field::Read;
+                wrongType = wrongType || result == Field::WrongType;
+            })
         || wrongType)
         return false;
     if (anyKey)
@@ -247,15 +248,9 @@ bool readSubRecord(DBusMessageIter* variant, std::unique_ptr<T>& target,
     return true;
 }
 
-Field known(bool read)
-{
-    return read ? Field::Read : Field::WrongType;
-}
+Field known(bool read) { return read ? Field::Read : Field::WrongType; }
 
-bool is(const char* key, const char* name)
-{
-    return std::strcmp(key, name) == 0;
-}
+bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
 } // namespace
 
@@ -354,7 +349,7 @@ bool read_ethernet(DBusMessageIter* variant, std::unique_ptr<EthernetInfo>& targ
 }
 
 bool for_each_property(DBusMessageIter* array,
-                       const std::function<void(const char* name, DBusMessageIter* value)>& entry)
+    const std::function<void(const char* name, DBusMessageIter* value)>& entry)
 {
     if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY
         || dbus_message_iter_get_element_type(array) != DBUS_TYPE_DICT_ENTRY)
@@ -377,7 +372,7 @@ bool for_each_property(DBusMessageIter* array,
 }
 
 bool for_each_object(DBusMessageIter* array,
-                     const std::function<void(const char* path, DBusMessageIter* properties)>& entry)
+    const std::function<void(const char* path, DBusMessageIter* properties)>& entry)
 {
     if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY
         || dbus_message_iter_get_element_type(array) != DBUS_TYPE_STRUCT)
@@ -534,8 +529,7 @@ int send_call(DBusConnection* connection, DBusMessage* message)
 }
 
 int send_call_with_reply(DBusConnection* connection, DBusMessage* message,
-                         DBusPendingCall** pending, DBusPendingCallNotifyFunction notify,
-                         void* data)
+    DBusPendingCall** pending, DBusPendingCallNotifyFunction notify, void* data)
 {
     if (message == nullptr)
         return -ENOMEM;
@@ -573,7 +567,7 @@ void finish_call(DBusPendingCall** pending)
 }
 
 int send_set_property(DBusConnection* connection, const char* path, const char* interface,
-                      const char* name, const PropertyValue& value, PropertySlot* slot)
+    const char* name, const PropertyValue& value, PropertySlot* slot)
 {
     if (slot->pending != nullptr)
         return -EINVAL;

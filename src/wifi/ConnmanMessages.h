@@ -54,7 +54,7 @@ bool read_uint16(DBusMessageIter* variant, uint16_t& target);
 bool read_string_array(DBusMessageIter* variant, OptionalString& target);
 // "a{sv}": calls `entry` with each key and an iterator on its variant.
 bool read_dictionary(DBusMessageIter* variant,
-                     const std::function<void(const char* key, DBusMessageIter* value)>& entry);
+    const std::function<void(const char* key, DBusMessageIter* value)>& entry);
 
 // Sub-records: updated in place, created only when at least one known key
 // was read.
@@ -66,13 +66,13 @@ bool read_ethernet(DBusMessageIter* variant, std::unique_ptr<EthernetInfo>& targ
 
 // Walks an iterator positioned on an "a{sv}" argument; false when it is not one.
 bool for_each_property(DBusMessageIter* array,
-                       const std::function<void(const char* name, DBusMessageIter* value)>& entry);
+    const std::function<void(const char* name, DBusMessageIter* value)>& entry);
 
 // Walks an iterator positioned on an "a(oa{sv})" argument; for each entry
 // `entry` gets the path and an iterator on its "a{sv}". False when the
 // argument has another type.
 bool for_each_object(DBusMessageIter* array,
-                     const std::function<void(const char* path, DBusMessageIter* properties)>& entry);
+    const std::function<void(const char* path, DBusMessageIter* properties)>& entry);
 
 // Reads a PropertyChanged signal: (s name, v value). False for any other
 // signature or an empty name.
@@ -115,8 +115,7 @@ int send_call(DBusConnection* connection, DBusMessage* message);
 // Sends and awaits the reply through `notify`; *pending holds the call.
 // 0, or -EINVAL (message dropped) when it could not be sent.
 int send_call_with_reply(DBusConnection* connection, DBusMessage* message,
-                         DBusPendingCall** pending, DBusPendingCallNotifyFunction notify,
-                         void* data);
+    DBusPendingCall** pending, DBusPendingCallNotifyFunction notify, void* data);
 
 // Cancels and drops a pending call, if any.
 void cancel_call(DBusPendingCall** pending);
@@ -127,6 +126,6 @@ void finish_call(DBusPendingCall** pending);
 // when one is already pending for the slot or it cannot be sent, -ENOMEM
 // when the message cannot be built.
 int send_set_property(DBusConnection* connection, const char* path, const char* interface,
-                      const char* name, const PropertyValue& value, PropertySlot* slot);
+    const char* name, const PropertyValue& value, PropertySlot* slot);
 
 } // namespace dorovozez::connman

@@ -117,7 +117,8 @@ void fireNotice(PropertySlot* slot)
 {
     auto* service = static_cast<ServiceRecord*>(slot->owner);
     if (service->propertyCb != nullptr)
-        service->propertyCb(service->path.c_str(), propertyNames[slot->index], service->propertyData);
+        service->propertyCb(
+            service->path.c_str(), propertyNames[slot->index], service->propertyData);
 }
 
 void fireError(PropertySlot* slot)
@@ -374,10 +375,7 @@ void scanFinished(void*)
         registry->scanFinishedCb(registry->userData);
 }
 
-const char* text(const OptionalString& value)
-{
-    return value ? value->c_str() : nullptr;
-}
+const char* text(const OptionalString& value) { return value ? value->c_str() : nullptr; }
 
 bool differs(const OptionalString& stored, const char* wanted)
 {
@@ -521,21 +519,21 @@ ConnmanState service_get_state(const char* path)
 #define SERVICE_TEXT_GETTER(function, member)                                                      \
     const char* function(const char* path)                                                         \
     {                                                                                              \
-        ServiceRecord* service = find(path);                                                             \
+        ServiceRecord* service = find(path);                                                       \
         return service != nullptr ? text(service->member) : nullptr;                               \
     }
 
 #define SERVICE_VALUE_GETTER(type, function, member)                                               \
     type function(const char* path)                                                                \
     {                                                                                              \
-        ServiceRecord* service = find(path);                                                             \
+        ServiceRecord* service = find(path);                                                       \
         return service != nullptr ? service->member : type();                                      \
     }
 
 #define SERVICE_RECORD_GETTER(type, function, member)                                              \
     const type* function(const char* path)                                                         \
     {                                                                                              \
-        ServiceRecord* service = find(path);                                                             \
+        ServiceRecord* service = find(path);                                                       \
         return service != nullptr ? service->member.get() : nullptr;                               \
     }
 
@@ -594,20 +592,11 @@ void service_release_kept()
         destroy(std::move(registry->keptOrphan));
 }
 
-int service_connect(const char* path)
-{
-    return sendServiceCall(path, Connect);
-}
+int service_connect(const char* path) { return sendServiceCall(path, Connect); }
 
-int service_disconnect(const char* path)
-{
-    return sendServiceCall(path, Disconnect);
-}
+int service_disconnect(const char* path) { return sendServiceCall(path, Disconnect); }
 
-int service_remove(const char* path)
-{
-    return sendServiceCall(path, Remove);
-}
+int service_remove(const char* path) { return sendServiceCall(path, Remove); }
 
 int service_set_autoconnect(const char* path, bool autoconnect)
 {
@@ -616,12 +605,14 @@ int service_set_autoconnect(const char* path, bool autoconnect)
 
 int service_set_nameservers(const char* path, const char* nameservers)
 {
-    return setList(path, SERVICE_NAMESERVERS_CONFIG, &ServiceRecord::nameserversConfig, nameservers);
+    return setList(
+        path, SERVICE_NAMESERVERS_CONFIG, &ServiceRecord::nameserversConfig, nameservers);
 }
 
 int service_set_timeservers(const char* path, const char* timeservers)
 {
-    return setList(path, SERVICE_TIMESERVERS_CONFIG, &ServiceRecord::timeserversConfig, timeservers);
+    return setList(
+        path, SERVICE_TIMESERVERS_CONFIG, &ServiceRecord::timeserversConfig, timeservers);
 }
 
 int service_set_domains(const char* path, const char* domains)
@@ -629,8 +620,8 @@ int service_set_domains(const char* path, const char* domains)
     return setList(path, SERVICE_DOMAINS_CONFIG, &ServiceRecord::domainsConfig, domains);
 }
 
-int service_set_ipv4(const char* path, const char* method, const char* address,
-                     const char* netmask, const char* gateway)
+int service_set_ipv4(const char* path, const char* method, const char* address, const char* netmask,
+    const char* gateway)
 {
     ServiceRecord* service = find(path);
     if (service == nullptr || method == nullptr || address == nullptr || netmask == nullptr
@@ -648,7 +639,7 @@ int service_set_ipv4(const char* path, const char* method, const char* address,
 }
 
 int service_set_ipv6(const char* path, const char* method, const char* address,
-                     uint8_t prefixLength, const char* gateway, const char* privacy)
+    uint8_t prefixLength, const char* gateway, const char* privacy)
 {
     ServiceRecord* service = find(path);
     if (service == nullptr || method == nullptr || address == nullptr || gateway == nullptr
@@ -667,8 +658,8 @@ int service_set_ipv6(const char* path, const char* method, const char* address,
             { "Privacy", PropertyValue::string(privacy) } }));
 }
 
-int service_set_proxy(const char* path, const char* method, const char* url,
-                      const char* servers, const char* excludes)
+int service_set_proxy(const char* path, const char* method, const char* url, const char* servers,
+    const char* excludes)
 {
     ServiceRecord* service = find(path);
     if (service == nullptr || method == nullptr || url == nullptr || servers == nullptr
@@ -679,10 +670,10 @@ int service_set_proxy(const char* path, const char* method, const char* url,
         && !differs(stored->servers, servers) && !differs(stored->excludes, excludes))
         return 0;
     return setProperty(path, SERVICE_PROXY_CONFIG,
-        PropertyValue::dictionary({ { "Method", PropertyValue::string(method) },
-            { "URL", PropertyValue::string(url) },
-            { "Servers", PropertyValue::stringList(servers) },
-            { "Excludes", PropertyValue::stringList(excludes) } }));
+        PropertyValue::dictionary(
+            { { "Method", PropertyValue::string(method) }, { "URL", PropertyValue::string(url) },
+                { "Servers", PropertyValue::stringList(servers) },
+                { "Excludes", PropertyValue::stringList(excludes) } }));
 }
 
 } // namespace dorovozez

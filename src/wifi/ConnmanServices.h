@@ -84,11 +84,11 @@ int service_set_nameservers(const char* path, const char* nameservers);
 int service_set_timeservers(const char* path, const char* timeservers);
 int service_set_domains(const char* path, const char* domains);
 // Sent only when a field differs from "IPv4.Configuration" (or none is stored).
-int service_set_ipv4(const char* path, const char* method, const char* address,
-                     const char* netmask, const char* gateway);
+int service_set_ipv4(const char* path, const char* method, const char* address, const char* netmask,
+    const char* gateway);
 int service_set_ipv6(const char* path, const char* method, const char* address,
-                     uint8_t prefixLength, const char* gateway, const char* privacy);
-int service_set_proxy(const char* path, const char* method, const char* url,
-                      const char* servers, const char* excludes);
+    uint8_t prefixLength, const char* gateway, const char* privacy);
+int service_set_proxy(const char* path, const char* method, const char* url, const char* servers,
+    const char* excludes);
 
 } // namespace dorovozez

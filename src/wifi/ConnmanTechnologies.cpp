@@ -289,8 +289,8 @@ int setProperty(const char* path, int index, const PropertyValue& value)
     ConnmanTechnology* technology = find(path);
     if (technology == nullptr)
         return -EINVAL;
-    return send_set_property(registry->connection, path, TechnologyInterface,
-        propertyNames[index], value, &technology->slots[index]);
+    return send_set_property(registry->connection, path, TechnologyInterface, propertyNames[index],
+        value, &technology->slots[index]);
 }
 
 } // namespace
@@ -384,10 +384,7 @@ GList* technologies_list()
 
 namespace {
 
-const char* text(const OptionalString& value)
-{
-    return value ? value->c_str() : nullptr;
-}
+const char* text(const OptionalString& value) { return value ? value->c_str() : nullptr; }
 
 } // namespace
 

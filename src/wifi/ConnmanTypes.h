@@ -70,12 +70,12 @@ using connman_notify_cb = void (*)(void* userData);
 // A property changed; `path` is null for the manager.
 using connman_property_cb = void (*)(const char* path, const char* property, void* userData);
 // The registry-wide technology callback also gets the record.
-using connman_technology_property_cb = void (*)(const char* path, const char* property,
-                                                void* userData, const ConnmanTechnology* record);
+using connman_technology_property_cb = void (*)(
+    const char* path, const char* property, void* userData, const ConnmanTechnology* record);
 // A technology appeared or went, a service went.
 using connman_path_cb = void (*)(const char* path);
 // A SetProperty was refused; `error` is -1.
-using connman_error_cb = void (*)(const char* path, const char* property, int error,
-                                  void* userData);
+using connman_error_cb
+    = void (*)(const char* path, const char* property, int error, void* userData);
 
 } // namespace dorovozez

@@ -36,8 +36,7 @@ bool dbus_request_name(DBusConnection* connection, const char* name, DBusError* 
 {
     DBusError local;
     dbus_error_init(&local);
-    const int result
-        = dbus_bus_request_name(connection, name, DBUS_NAME_FLAG_DO_NOT_QUEUE, &local);
+    const int result = dbus_bus_request_name(connection, name, DBUS_NAME_FLAG_DO_NOT_QUEUE, &local);
     if (dbus_error_is_set(&local)) {
         if (error != nullptr)
             dbus_move_error(&local, error);
@@ -74,7 +73,7 @@ DBusConnection* dbus_setup_bus(DBusBusType type, const char* name, DBusError* er
 }
 
 bool dbus_set_disconnect_function(DBusConnection* connection, DBusWatchFunction function,
-                                  void* userData, DBusDestroyFunction destroy)
+    void* userData, DBusDestroyFunction destroy)
 {
     if (connection == nullptr)
         return false;

@@ -24,7 +24,7 @@ bool dbus_request_name(DBusConnection* connection, const char* name, DBusError* 
 // Keeps the process alive when the bus goes away and calls `function` when
 // libdbus reports the disconnection.
 bool dbus_set_disconnect_function(DBusConnection* connection, DBusWatchFunction function,
-                                  void* userData, DBusDestroyFunction destroy);
+    void* userData, DBusDestroyFunction destroy);
 
 // Undoes dbus_setup_bus: detaches the connection from the main loop and
 // drops our reference. libdbus keeps shared connections open for the rest of

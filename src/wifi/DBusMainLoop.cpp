@@ -33,8 +33,7 @@ gboolean dispatchPending(gpointer data)
     // A handler may detach the connection; the reference keeps it valid until
     // the queue is drained.
     while (dbus_connection_get_is_connected(connection)
-        && dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
-    }
+        && dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) { }
     dbus_connection_unref(connection);
     return G_SOURCE_REMOVE;
 }
@@ -147,9 +146,9 @@ gboolean timeoutExpired(gpointer data)
 
 void startTimeoutSource(TimeoutSource* timeoutSource)
 {
-    timeoutSource->source = g_timeout_add(
-        static_cast<guint>(dbus_timeout_get_interval(timeoutSource->timeout)), timeoutExpired,
-        timeoutSource);
+    timeoutSource->source
+        = g_timeout_add(static_cast<guint>(dbus_timeout_get_interval(timeoutSource->timeout)),
+            timeoutExpired, timeoutSource);
 }
 
 void stopTimeoutSource(TimeoutSource* timeoutSource)
@@ -206,7 +205,8 @@ bool dbus_attach_main_loop(DBusConnection* connection)
 {
     if (connection == nullptr || !dbus_connection_allocate_data_slot(&attachmentSlot))
         return false;
-    auto* attachment = static_cast<Attachment*>(dbus_connection_get_data(connection, attachmentSlot));
+    auto* attachment
+        = static_cast<Attachment*>(dbus_connection_get_data(connection, attachmentSlot));
     if (attachment != nullptr) {
         ++attachment->users;
         dbus_connection_free_data_slot(&attachmentSlot);
@@ -224,7 +224,8 @@ bool dbus_attach_main_loop(DBusConnection* connection)
             connection, addWatch, removeWatch, toggleWatch, attachment, nullptr)
         || !dbus_connection_set_timeout_functions(
             connection, addTimeout, removeTimeout, toggleTimeout, attachment, nullptr)) {
-        dbus_connection_set_watch_functions(connection, nullptr, nullptr, nullptr, nullptr, nullptr);
+        dbus_connection_set_watch_functions(
+            connection, nullptr, nullptr, nullptr, nullptr, nullptr);
         dbus_connection_set_data(connection, attachmentSlot, nullptr, nullptr);
         dbus_connection_free_data_slot(&attachmentSlot);
         return false;
@@ -240,7 +241,8 @@ void dbus_detach_main_loop(DBusConnection* connection)
 {
     if (connection == nullptr || attachmentSlot < 0)
         return;
-    auto* attachment = static_cast<Attachment*>(dbus_connection_get_data(connection, attachmentSlot));
+    auto* attachment
+        = static_cast<Attachment*>(dbus_connection_get_data(connection, attachmentSlot));
     if (attachment == nullptr)
         return;
     if (--attachment->users > 0)

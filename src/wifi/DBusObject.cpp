@@ -184,8 +184,8 @@ DBusMessage* propertiesGet(DBusConnection*, DBusMessage* message, void* userData
     auto* data = static_cast<ObjectData*>(userData);
     const char* interfaceName = nullptr;
     const char* propertyName = nullptr;
-    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interfaceName,
-            DBUS_TYPE_STRING, &propertyName, DBUS_TYPE_INVALID))
+    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interfaceName, DBUS_TYPE_STRING,
+            &propertyName, DBUS_TYPE_INVALID))
         return dbus_create_error(message, DBUS_ERROR_INVALID_ARGS, "Invalid arguments");
     Interface* iface = findInterface(data, interfaceName);
     if (iface == nullptr)
@@ -335,8 +335,8 @@ void objectUnregistered(DBusConnection*, void* userData)
     delete data;
 }
 
-const DBusObjectPathVTable objectVTable = { objectUnregistered, dispatchMethod, nullptr, nullptr,
-    nullptr, nullptr };
+const DBusObjectPathVTable objectVTable
+    = { objectUnregistered, dispatchMethod, nullptr, nullptr, nullptr, nullptr };
 
 ObjectData* findObject(DBusConnection* connection, const char* path)
 {
@@ -366,9 +366,8 @@ bool dbus_experimental_enabled()
 }
 
 bool dbus_register_interface(DBusConnection* connection, const char* path, const char* name,
-                             const DBusMethodTable* methods, const DBusSignalTable* signals,
-                             const DBusPropertyTable* properties, void* userData,
-                             DBusDestroyFunction destroy)
+    const DBusMethodTable* methods, const DBusSignalTable* signals,
+    const DBusPropertyTable* properties, void* userData, DBusDestroyFunction destroy)
 {
     if (connection == nullptr || path == nullptr || name == nullptr
         || !dbus_validate_path(path, nullptr) || !dbus_validate_interface(name, nullptr))
@@ -380,8 +379,8 @@ bool dbus_register_interface(DBusConnection* connection, const char* path, const
         data->path = path;
         data->interfaces.push_back(
             { introspectableInterface, introspectableMethods, nullptr, nullptr, data, nullptr });
-        data->interfaces.push_back({ propertiesInterface, propertiesMethods, propertiesSignals,
-            nullptr, data, nullptr });
+        data->interfaces.push_back(
+            { propertiesInterface, propertiesMethods, propertiesSignals, nullptr, data, nullptr });
         if (!dbus_connection_register_object_path(connection, path, &objectVTable, data)) {
             delete data;
             return false;
@@ -471,8 +470,8 @@ DBusMessage* dbus_create_error(DBusMessage* message, const char* name, const cha
     return reply;
 }
 
-bool dbus_send_error(DBusConnection* connection, DBusMessage* message, const char* name,
-                     const char* format, ...)
+bool dbus_send_error(
+    DBusConnection* connection, DBusMessage* message, const char* name, const char* format, ...)
 {
     va_list args;
     va_start(args, format);

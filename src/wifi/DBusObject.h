@@ -19,17 +19,16 @@ struct DBusPropertyTable;
 
 // Returns the reply to send, or null when the method is asynchronous and
 // keeps the message to answer later (or when nothing is to be sent).
-using DBusMethodFunction = DBusMessage* (*)(DBusConnection* connection, DBusMessage* message,
-                                            void* userData);
+using DBusMethodFunction
+    = DBusMessage* (*)(DBusConnection* connection, DBusMessage* message, void* userData);
 using DBusDestroyFunction = void (*)(void* userData);
 // Appends the property's value (the bare value, not a variant) to the iterator.
-using DBusPropertyGetter = bool (*)(const DBusPropertyTable* property, DBusMessageIter* iter,
-                                    void* userData);
+using DBusPropertyGetter
+    = bool (*)(const DBusPropertyTable* property, DBusMessageIter* iter, void* userData);
 // Takes the new value from the iterator (positioned inside the variant);
 // returns the error reply to send, or null on success.
-using DBusPropertySetter = DBusMessage* (*)(const DBusPropertyTable* property,
-                                            DBusMessage* message, DBusMessageIter* value,
-                                            void* userData);
+using DBusPropertySetter = DBusMessage* (*)(const DBusPropertyTable* property, DBusMessage* message,
+    DBusMessageIter* value, void* userData);
 using DBusPropertyExists = bool (*)(const DBusPropertyTable* property, void* userData);
 
 enum : unsigned {
@@ -84,9 +83,8 @@ struct DBusPropertyTable {
 bool dbus_experimental_enabled();
 
 bool dbus_register_interface(DBusConnection* connection, const char* path, const char* name,
-                             const DBusMethodTable* methods, const DBusSignalTable* signals,
-                             const DBusPropertyTable* properties, void* userData,
-                             DBusDestroyFunction destroy);
+    const DBusMethodTable* methods, const DBusSignalTable* signals,
+    const DBusPropertyTable* properties, void* userData, DBusDestroyFunction destroy);
 bool dbus_unregister_interface(DBusConnection* connection, const char* path, const char* name);
 
 // The introspection text of an exported path, built on first use and kept
@@ -102,6 +100,6 @@ bool dbus_send_reply(DBusConnection* connection, DBusMessage* message, int type,
 DBusMessage* dbus_create_error(DBusMessage* message, const char* name, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 bool dbus_send_error(DBusConnection* connection, DBusMessage* message, const char* name,
-                     const char* format, ...) __attribute__((format(printf, 4, 5)));
+    const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 } // namespace dorovozez

@@ -294,7 +294,7 @@ gboolean reportKnownOwner(gpointer data)
 } // namespace
 
 std::string dbus_match_rule(const char* sender, const char* path, const char* interface,
-                            const char* member, const char* argument)
+    const char* member, const char* argument)
 {
     char rule[1024];
     int length = g_snprintf(rule, sizeof rule, "type='signal'");
@@ -312,9 +312,8 @@ std::string dbus_match_rule(const char* sender, const char* path, const char* in
 }
 
 unsigned dbus_add_signal_watch(DBusConnection* connection, const char* sender, const char* path,
-                               const char* interface, const char* member,
-                               DBusSignalFunction function, void* userData,
-                               DBusDestroyFunction destroy)
+    const char* interface, const char* member, DBusSignalFunction function, void* userData,
+    DBusDestroyFunction destroy)
 {
     if (connection == nullptr || function == nullptr)
         return 0;
@@ -342,8 +341,8 @@ unsigned dbus_add_signal_watch(DBusConnection* connection, const char* sender, c
 }
 
 unsigned dbus_add_service_watch(DBusConnection* connection, const char* name,
-                                DBusWatchFunction connect, DBusWatchFunction disconnect,
-                                void* userData, DBusDestroyFunction destroy)
+    DBusWatchFunction connect, DBusWatchFunction disconnect, void* userData,
+    DBusDestroyFunction destroy)
 {
     if (connection == nullptr || name == nullptr || !dbus_validate_bus_name(name, nullptr))
         return 0;
@@ -370,8 +369,9 @@ unsigned dbus_add_service_watch(DBusConnection* connection, const char* name,
 
 bool dbus_remove_watch(DBusConnection* connection, unsigned id)
 {
-    auto it = std::find_if(watches.begin(), watches.end(),
-        [&](const std::unique_ptr<Watch>& w) { return w->id == id && w->connection == connection; });
+    auto it = std::find_if(watches.begin(), watches.end(), [&](const std::unique_ptr<Watch>& w) {
+        return w->id == id && w->connection == connection;
+    });
     if (it == watches.end())
         return false;
     std::unique_ptr<Watch> watch = std::move(*it);

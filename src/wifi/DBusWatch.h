@@ -18,27 +18,26 @@
 namespace dorovozez {
 
 // Returns false to have the watch removed.
-using DBusSignalFunction = bool (*)(DBusConnection* connection, DBusMessage* message,
-                                    void* userData);
+using DBusSignalFunction
+    = bool (*)(DBusConnection* connection, DBusMessage* message, void* userData);
 using DBusWatchFunction = void (*)(DBusConnection* connection, void* userData);
 
 // The match rule of a watch, as sent to the bus: "type='signal'" and, for
 // each field given, ",sender='...'", ",path='...'", ",interface='...'",
 // ",member='...'", ",arg0='...'". Empty when it does not fit 1024 bytes.
 std::string dbus_match_rule(const char* sender, const char* path, const char* interface,
-                            const char* member, const char* argument);
+    const char* member, const char* argument);
 
 // Returns the watch id, 0 on failure. Any field may be null (matches all).
 unsigned dbus_add_signal_watch(DBusConnection* connection, const char* sender, const char* path,
-                               const char* interface, const char* member,
-                               DBusSignalFunction function, void* userData,
-                               DBusDestroyFunction destroy);
+    const char* interface, const char* member, DBusSignalFunction function, void* userData,
+    DBusDestroyFunction destroy);
 
 // Calls connect when `name` gets an owner (also right after the first
 // lookup when it already has one) and disconnect when it loses it.
 unsigned dbus_add_service_watch(DBusConnection* connection, const char* name,
-                                DBusWatchFunction connect, DBusWatchFunction disconnect,
-                                void* userData, DBusDestroyFunction destroy);
+    DBusWatchFunction connect, DBusWatchFunction disconnect, void* userData,
+    DBusDestroyFunction destroy);
 
 bool dbus_remove_watch(DBusConnection* connection, unsigned id);
 

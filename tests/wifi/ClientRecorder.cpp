@@ -15,7 +15,8 @@ using namespace dorovozez;
 
 int ClientRecorder::noticesOf(const std::string& path, const std::string& property) const
 {
-    return static_cast<int>(std::count(notices.begin(), notices.end(), std::make_pair(path, property)));
+    return static_cast<int>(
+        std::count(notices.begin(), notices.end(), std::make_pair(path, property)));
 }
 
 ClientRecorder& recorder()
@@ -24,25 +25,13 @@ ClientRecorder& recorder()
     return instance;
 }
 
-void recordAppeared(void* data)
-{
-    ++static_cast<ClientRecorder*>(data)->appeared;
-}
+void recordAppeared(void* data) { ++static_cast<ClientRecorder*>(data)->appeared; }
 
-void recordVanished(void* data)
-{
-    ++static_cast<ClientRecorder*>(data)->vanished;
-}
+void recordVanished(void* data) { ++static_cast<ClientRecorder*>(data)->vanished; }
 
-void recordServicesChanged(void* data)
-{
-    ++static_cast<ClientRecorder*>(data)->servicesChanged;
-}
+void recordServicesChanged(void* data) { ++static_cast<ClientRecorder*>(data)->servicesChanged; }
 
-void recordScanFinished(void* data)
-{
-    ++static_cast<ClientRecorder*>(data)->scanFinished;
-}
+void recordScanFinished(void* data) { ++static_cast<ClientRecorder*>(data)->scanFinished; }
 
 void recordProperty(const char* path, const char* property, void* data)
 {
@@ -54,20 +43,14 @@ void recordSetPropertyError(const char* path, const char* property, int error, v
     static_cast<ClientRecorder*>(data)->setPropertyErrors.emplace_back(path, property, error);
 }
 
-void recordTechnologyAdded(const char* path)
-{
-    recorder().technologiesAdded.emplace_back(path);
-}
+void recordTechnologyAdded(const char* path) { recorder().technologiesAdded.emplace_back(path); }
 
 void recordTechnologyRemoved(const char* path)
 {
     recorder().technologiesRemoved.emplace_back(path);
 }
 
-void recordServiceRemoved(const char* path)
-{
-    recorder().servicesRemoved.emplace_back(path);
-}
+void recordServiceRemoved(const char* path) { recorder().servicesRemoved.emplace_back(path); }
 
 int startClient()
 {

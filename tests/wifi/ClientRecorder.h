@@ -17,7 +17,8 @@ struct ClientRecorder {
     int vanished = 0;
     int servicesChanged = 0;
     int scanFinished = 0;
-    std::vector<std::pair<std::string, std::string>> notices; // (path, property); "" for the manager
+    std::vector<std::pair<std::string, std::string>>
+        notices; // (path, property); "" for the manager
     std::vector<std::string> technologiesAdded;
     std::vector<std::string> technologiesRemoved;
     std::vector<std::string> servicesRemoved;

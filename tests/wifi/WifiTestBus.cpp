@@ -81,9 +81,9 @@ public:
         g_free(dir);
         const std::string config = dir_ + "/bus.conf";
         std::ofstream(config) << busConfig(type, dir_);
-        daemon_ = std::make_unique<testing_harness::ChildProcess>(std::vector<std::string> {
-            "dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + config,
-            "--print-address" });
+        daemon_ = std::make_unique<testing_harness::ChildProcess>(
+            std::vector<std::string> { "dbus-daemon", "--nofork", "--nopidfile",
+                "--config-file=" + config, "--print-address" });
         if (!daemon_->waitForOutput("\n", 10000))
             throw std::runtime_error("dbus-daemon did not start: " + daemon_->output());
         address_ = daemon_->output().substr(0, daemon_->output().find('\n'));
@@ -154,15 +154,9 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return testing_harness::runMainLoopUntil(condition, timeoutMs);
 }
 
-const std::string& systemBusAddress()
-{
-    return environment->system_->address();
-}
+const std::string& systemBusAddress() { return environment->system_->address(); }
 
-const std::string& sessionBusAddress()
-{
-    return environment->session_->address();
-}
+const std::string& sessionBusAddress() { return environment->session_->address(); }
 
 BusClient::BusClient()
 {
@@ -185,10 +179,7 @@ BusClient::~BusClient()
     dbus_connection_unref(connection_);
 }
 
-std::string BusClient::uniqueName() const
-{
-    return dbus_bus_get_unique_name(connection_);
-}
+std::string BusClient::uniqueName() const { return dbus_bus_get_unique_name(connection_); }
 
 DBusMessage* BusClient::call(DBusMessage* message, int timeoutMs)
 {
@@ -236,7 +227,8 @@ CallResult callAndWait(BusClient& client, DBusMessage* message, int timeoutMs)
     } else if (dbus_message_get_type(result.reply) == DBUS_MESSAGE_TYPE_ERROR) {
         result.error = dbus_message_get_error_name(result.reply);
         const char* text = nullptr;
-        if (dbus_message_get_args(result.reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+        if (dbus_message_get_args(
+                result.reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
             result.errorMessage = text;
     }
     return result;
@@ -302,13 +294,14 @@ std::string ConnmanPeer::stringReply(const char* method, DBusMessage* message)
     CallResult result = controlCall(method, message);
     const char* text = nullptr;
     if (result.reply == nullptr
-        || !dbus_message_get_args(result.reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
+        || !dbus_message_get_args(
+            result.reply, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID))
         return "(no answer)";
     return text;
 }
 
 std::string ConnmanPeer::addService(const std::string& ssid, const std::string& security,
-                                    int strength, const std::string& passphrase, bool hidden)
+    int strength, const std::string& passphrase, bool hidden)
 {
     DBusMessage* message = newControlCall("AddService");
     const char* s = ssid.c_str();
@@ -377,24 +370,16 @@ void ConnmanPeer::setReplyMode(const std::string& method, const std::string& mod
     DBusMessage* message = newControlCall("SetReplyMode");
     const char* m = method.c_str();
     const char* o = mode.c_str();
-    dbus_message_append_args(message, DBUS_TYPE_STRING, &m, DBUS_TYPE_STRING, &o, DBUS_TYPE_INVALID);
+    dbus_message_append_args(
+        message, DBUS_TYPE_STRING, &m, DBUS_TYPE_STRING, &o, DBUS_TYPE_INVALID);
     controlCall("SetReplyMode", message);
 }
 
-void ConnmanPeer::unplug()
-{
-    controlCall("Unplug", newControlCall("Unplug"));
-}
+void ConnmanPeer::unplug() { controlCall("Unplug", newControlCall("Unplug")); }
 
-void ConnmanPeer::plug()
-{
-    controlCall("Plug", newControlCall("Plug"));
-}
+void ConnmanPeer::plug() { controlCall("Plug", newControlCall("Plug")); }
 
-void ConnmanPeer::restart()
-{
-    controlCall("Restart", newControlCall("Restart"));
-}
+void ConnmanPeer::restart() { controlCall("Restart", newControlCall("Restart")); }
 
 std::vector<std::string> ConnmanPeer::calls()
 {
@@ -412,15 +397,9 @@ std::vector<std::string> ConnmanPeer::calls()
     return lines;
 }
 
-void ConnmanPeer::clearCalls()
-{
-    controlCall("ClearCalls", newControlCall("ClearCalls"));
-}
+void ConnmanPeer::clearCalls() { controlCall("ClearCalls", newControlCall("ClearCalls")); }
 
-std::string ConnmanPeer::agent()
-{
-    return stringReply("GetAgent", newControlCall("GetAgent"));
-}
+std::string ConnmanPeer::agent() { return stringReply("GetAgent", newControlCall("GetAgent")); }
 
 std::string ConnmanPeer::serviceState(const std::string& path)
 {
@@ -430,9 +409,8 @@ std::string ConnmanPeer::serviceState(const std::string& path)
     return stringReply("GetServiceState", message);
 }
 
-AgentAnswer ConnmanPeer::agentRequestInput(const std::string& service,
-                                           const std::vector<std::string>& fields,
-                                           const std::string& previous)
+AgentAnswer ConnmanPeer::agentRequestInput(
+    const std::string& service, const std::vector<std::string>& fields, const std::string& previous)
 {
     DBusMessage* message = newControlCall("AgentRequestInput");
     std::vector<const char*> names;
@@ -497,8 +475,8 @@ std::string ConnmanPeer::agentRelease()
 
 void syncWithPeer(DBusConnection* connection)
 {
-    DBusMessage* ping = dbus_message_new_method_call(
-        "net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
+    DBusMessage* ping
+        = dbus_message_new_method_call("net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
     DBusPendingCall* pending = nullptr;
     if (!dbus_connection_send_with_reply(connection, ping, &pending, 10000) || pending == nullptr) {
         dbus_message_unref(ping);
@@ -511,8 +489,8 @@ void syncWithPeer(DBusConnection* connection)
     dbus_pending_call_unref(pending);
 }
 
-std::string runToolWhileLooping(const std::vector<std::string>& argv, int* exitStatus,
-                                int timeoutMs)
+std::string runToolWhileLooping(
+    const std::vector<std::string>& argv, int* exitStatus, int timeoutMs)
 {
     std::vector<gchar*> args;
     for (const std::string& arg : argv)
@@ -521,9 +499,9 @@ std::string runToolWhileLooping(const std::vector<std::string>& argv, int* exitS
     GPid pid = 0;
     int out = -1;
     if (!g_spawn_async_with_pipes(nullptr, args.data(), nullptr,
-            static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD
-                | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-            nullptr, &pid, nullptr, &out, nullptr, nullptr))
+            static_cast<GSpawnFlags>(
+                G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL),
+            nullptr, nullptr, &pid, nullptr, &out, nullptr, nullptr))
         return std::string();
     fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
     std::string output;
@@ -563,7 +541,7 @@ std::string hiddenServicePath(const std::string& security)
 }
 
 std::string serviceJson(const std::string& ssid, const std::string& security, int strength,
-                        const std::string& passphrase, bool hidden)
+    const std::string& passphrase, bool hidden)
 {
     std::ostringstream json;
     json << "{\"ssid\": " << jsonString(ssid) << ", \"security\": " << jsonString(security)

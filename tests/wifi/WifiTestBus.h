@@ -85,12 +85,12 @@ public:
     void stop();
 
     std::string addService(const std::string& ssid, const std::string& security, int strength,
-                           const std::string& passphrase = std::string(), bool hidden = false);
+        const std::string& passphrase = std::string(), bool hidden = false);
     void removeService(const std::string& path);
     // Each (name, value) becomes one PropertyChanged, all sent before the
     // call returns. Values in text form: "true", "82", "a;b", "Key=V,Key=V".
     void setServiceProperties(const std::string& path,
-                              const std::vector<std::pair<std::string, std::string>>& properties);
+        const std::vector<std::pair<std::string, std::string>>& properties);
     // ServicesChanged `times` times back to back.
     void emitServicesChanged(unsigned times = 1);
     void emitMalformed(const std::string& kind, const std::string& path = "/");
@@ -108,8 +108,7 @@ public:
     std::string serviceState(const std::string& path);
 
     AgentAnswer agentRequestInput(const std::string& service,
-                                  const std::vector<std::string>& fields,
-                                  const std::string& previous = std::string());
+        const std::vector<std::string>& fields, const std::string& previous = std::string());
     std::string agentReportError(const std::string& service, const std::string& error);
     std::string agentRequestBrowser(const std::string& service, const std::string& url);
     std::string agentCancel();
@@ -135,8 +134,8 @@ void syncWithPeer(DBusConnection* connection);
 
 // Runs a program while the main loop keeps running; returns its standard
 // output, or "" when it could not run or did not end in time.
-std::string runToolWhileLooping(const std::vector<std::string>& argv, int* exitStatus = nullptr,
-                                int timeoutMs = 10000);
+std::string runToolWhileLooping(
+    const std::vector<std::string>& argv, int* exitStatus = nullptr, int timeoutMs = 10000);
 
 // Standard service paths of the peer.
 std::string servicePath(const std::string& ssid, const std::string& security);
@@ -144,9 +143,9 @@ std::string hiddenServicePath(const std::string& security);
 extern const char* const wifiTechnologyPath;
 
 // A scenario with the given services (JSON objects) and adapter.
-std::string scenario(const std::vector<std::string>& services, bool adapterPresent = true,
-                     bool powered = true);
+std::string scenario(
+    const std::vector<std::string>& services, bool adapterPresent = true, bool powered = true);
 std::string serviceJson(const std::string& ssid, const std::string& security, int strength,
-                        const std::string& passphrase = std::string(), bool hidden = false);
+    const std::string& passphrase = std::string(), bool hidden = false);
 
 } // namespace wifi_test

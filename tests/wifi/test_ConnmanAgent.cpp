@@ -54,8 +54,7 @@ struct AgentLog {
 AgentLog* agentLog = nullptr;
 
 void inputRequested(const char* service, bool name, bool identity, bool passphrase,
-                    const char* previousPassphrase, bool wps, const char* previousWpsPin,
-                    bool username, void*)
+    const char* previousPassphrase, bool wps, const char* previousWpsPin, bool username, void*)
 {
     InputRequest request { service, name, identity, passphrase,
         previousPassphrase != nullptr ? previousPassphrase : "(none)", wps,
@@ -79,10 +78,7 @@ void browserRequested(const char* service, const char* url, void*)
         agentLog->answerBrowser();
 }
 
-void canceled(void*)
-{
-    ++agentLog->cancels;
-}
+void canceled(void*) { ++agentLog->cancels; }
 
 class ConnmanAgentTest : public testing::Test {
 protected:
@@ -172,11 +168,11 @@ TEST_F(ConnmanAgentTest, AgentIsRegisteredWithConnmanAndUnregisteredOnStop)
 TEST_F(ConnmanAgentTest, IntrospectionListsTheFiveMethodsWithTheirArguments)
 {
     int status = -1;
-    const std::string listed = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
-                                                       dbus_bus_get_unique_name(
-                                                           connman_bus_connection()),
-                                                       "--object-path", connman::AgentPath },
-        &status);
+    const std::string listed
+        = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
+                                  dbus_bus_get_unique_name(connman_bus_connection()),
+                                  "--object-path", connman::AgentPath },
+            &status);
     ASSERT_EQ(status, 0) << listed;
     for (const char* expected : { "interface net.connman.Agent {", "Release();",
              "ReportError(in  o service,", "in  s error);", "RequestBrowser(in  o service,",
@@ -194,10 +190,7 @@ struct InputCase {
     std::map<std::string, std::string> inputs;
 };
 
-void PrintTo(const InputCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 class AgentInputTest : public ConnmanAgentTest, public testing::WithParamInterface<InputCase> { };
 
@@ -205,7 +198,8 @@ TEST_P(AgentInputTest, RequestReachesTheControllerAndItsAnswerReachesConnman)
 {
     ASSERT_EQ(agent_set_input_cb(inputRequested, nullptr), 0);
     log.answerInput = [](const InputRequest&) { EXPECT_EQ(GetParam().answer(), 0); };
-    const AgentAnswer answer = peer->agentRequestInput(office, GetParam().fields, GetParam().previous);
+    const AgentAnswer answer
+        = peer->agentRequestInput(office, GetParam().fields, GetParam().previous);
     ASSERT_EQ(log.inputs.size(), 1u);
     const InputRequest& seen = log.inputs.front();
     const InputRequest& expected = GetParam().expected;
@@ -260,7 +254,8 @@ TEST_F(ConnmanAgentTest, WpsOnlyRequestIsCanceledWithoutAskingTheController)
 
 TEST_F(ConnmanAgentTest, RequestInputWithoutCallbackIsCanceled)
 {
-    EXPECT_EQ(peer->agentRequestInput(office, { "Passphrase" }).error, "net.connman.Error.Canceled");
+    EXPECT_EQ(
+        peer->agentRequestInput(office, { "Passphrase" }).error, "net.connman.Error.Canceled");
     EXPECT_FALSE(agent_has_pending_request());
 }
 
@@ -268,7 +263,8 @@ TEST_F(ConnmanAgentTest, ReportErrorWaitsForTheControllersAnswer)
 {
     EXPECT_EQ(peer->agentReportError(office, "invalid-key"), "") << "no callback: empty reply";
     ASSERT_EQ(agent_set_error_cb(errorReported, nullptr), 0);
-    log.answerError = [](const std::string&, const std::string&) { EXPECT_EQ(agent_error_retry(), 0); };
+    log.answerError
+        = [](const std::string&, const std::string&) { EXPECT_EQ(agent_error_retry(), 0); };
     EXPECT_EQ(peer->agentReportError(office, "invalid-key"), "net.connman.Agent.Error.Retry");
     EXPECT_EQ(log.errors,
         (std::vector<std::pair<std::string, std::string>> { { office, "invalid-key" } }));
@@ -276,8 +272,8 @@ TEST_F(ConnmanAgentTest, ReportErrorWaitsForTheControllersAnswer)
 
 TEST_F(ConnmanAgentTest, RequestBrowserIsCanceledWithoutItsCallback)
 {
-    EXPECT_EQ(peer->agentRequestBrowser(office, "http://portal.example/"),
-        "net.connman.Error.Canceled");
+    EXPECT_EQ(
+        peer->agentRequestBrowser(office, "http://portal.example/"), "net.connman.Error.Canceled");
     ASSERT_EQ(agent_set_browser_cb(browserRequested, nullptr), 0);
     log.answerBrowser = [] { EXPECT_EQ(agent_error_launch_browser(), 0); };
     EXPECT_EQ(peer->agentRequestBrowser(office, "http://portal.example/"),
@@ -331,8 +327,7 @@ TEST_F(ConnmanAgentTest, ReleaseWithdrawsTheAgent)
     EXPECT_EQ(peer->agentRelease(), "");
     EXPECT_EQ(dbus_introspection_text(connman_bus_connection(), connman::AgentPath), nullptr);
     EXPECT_EQ(agent_set_input_cb(inputRequested, nullptr), -EINVAL);
-    EXPECT_EQ(peer->agentRequestInput(office, { "Passphrase" }).error,
-        "net.connman.Error.NoAgent")
+    EXPECT_EQ(peer->agentRequestInput(office, { "Passphrase" }).error, "net.connman.Error.NoAgent")
         << "the peer forgot the agent";
     // A new start exports and registers again.
     ASSERT_EQ(agent_start(), 0);
@@ -345,10 +340,7 @@ struct StrangerCase {
     const char* signature;
 };
 
-void PrintTo(const StrangerCase& c, std::ostream* os)
-{
-    *os << c.method;
-}
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.method; }
 
 class AgentStrangerTest : public ConnmanAgentTest,
                           public testing::WithParamInterface<StrangerCase> { };
@@ -360,8 +352,9 @@ TEST_P(AgentStrangerTest, CallFromAnotherConnectionIsDenied)
     ASSERT_EQ(agent_set_browser_cb(browserRequested, nullptr), 0);
     ASSERT_EQ(agent_set_cancel_cb(canceled, nullptr), 0);
     BusClient stranger;
-    DBusMessage* call = dbus_message_new_method_call(dbus_bus_get_unique_name(connman_bus_connection()),
-        connman::AgentPath, connman::AgentInterface, GetParam().method);
+    DBusMessage* call
+        = dbus_message_new_method_call(dbus_bus_get_unique_name(connman_bus_connection()),
+            connman::AgentPath, connman::AgentInterface, GetParam().method);
     const std::string signature = GetParam().signature;
     DBusMessageIter iter;
     dbus_message_iter_init_append(call, &iter);
@@ -403,7 +396,9 @@ INSTANTIATE_TEST_SUITE_P(Methods, AgentStrangerTest,
     testing::Values(StrangerCase { "RequestInput", "oa{sv}" }, StrangerCase { "ReportError", "os" },
         StrangerCase { "RequestBrowser", "os" }, StrangerCase { "Cancel", "" },
         StrangerCase { "Release", "" }),
-    [](const testing::TestParamInfo<StrangerCase>& info) { return std::string(info.param.method); });
+    [](const testing::TestParamInfo<StrangerCase>& info) {
+        return std::string(info.param.method);
+    });
 
 // --- whole connects, the peer asking the agent as ConnMan does ---
 
@@ -433,9 +428,8 @@ protected:
 
 TEST_F(AgentConnectTest, SecuredNetworkConnectsWithTheRightPassphrase)
 {
-    log.answerInput = [](const InputRequest&) {
-        agent_reply_input("Farm-Office", officeKey, false, nullptr);
-    };
+    log.answerInput
+        = [](const InputRequest&) { agent_reply_input("Farm-Office", officeKey, false, nullptr); };
     ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
     ASSERT_EQ(service_connect(office.c_str()), 0);
     ASSERT_TRUE(waitUntil([] { return service_is_connected(office.c_str()); }, 5000));
@@ -460,7 +454,8 @@ TEST_F(AgentConnectTest, WrongPassphraseIsReportedAndTheConnectFails)
     ASSERT_EQ(service_connect(office.c_str()), 0);
     ASSERT_TRUE(waitUntil([this] { return !log.errors.empty(); }, 5000));
     EXPECT_EQ(log.errors.front(), std::make_pair(office, std::string("invalid-key")));
-    ASSERT_TRUE(waitUntil([] { return service_get_state(office.c_str()) == CONNMAN_STATE_FAILURE; }));
+    ASSERT_TRUE(
+        waitUntil([] { return service_get_state(office.c_str()) == CONNMAN_STATE_FAILURE; }));
     EXPECT_STREQ(service_get_error(office.c_str()), "invalid-key");
     EXPECT_FALSE(service_is_connected(office.c_str()));
 }
@@ -480,9 +475,8 @@ TEST_F(AgentConnectTest, RetryAfterAWrongPassphraseAsksAgainWithThePreviousOne)
 
 TEST_F(AgentConnectTest, HiddenNetworkAsksForNameAndPassphrase)
 {
-    log.answerInput = [](const InputRequest&) {
-        agent_reply_input("Grain-Silo", siloKey, false, nullptr);
-    };
+    log.answerInput
+        = [](const InputRequest&) { agent_reply_input("Grain-Silo", siloKey, false, nullptr); };
     EXPECT_EQ(service_get_name(silo.c_str()), nullptr);
     ASSERT_EQ(service_connect(silo.c_str()), 0);
     ASSERT_TRUE(waitUntil([] { return service_is_connected(silo.c_str()); }, 5000));

@@ -47,10 +47,7 @@ std::vector<std::string> technologies()
     return paths;
 }
 
-std::string orNull(const char* text)
-{
-    return text != nullptr ? text : "(null)";
-}
+std::string orNull(const char* text) { return text != nullptr ? text : "(null)"; }
 
 bool contains(const std::vector<std::string>& lines, const std::string& text)
 {
@@ -104,8 +101,8 @@ protected:
         DBusConnection* connection = connman_bus_connection();
         dorovozez::dbus_detach_main_loop(connection);
         send();
-        DBusMessage* ping = dbus_message_new_method_call(
-            "net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
+        DBusMessage* ping
+            = dbus_message_new_method_call("net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
         DBusMessage* pong
             = dbus_connection_send_with_reply_and_block(connection, ping, 10000, nullptr);
         dbus_message_unref(ping);
@@ -121,8 +118,8 @@ protected:
     void marker(const std::string& path, int strength)
     {
         peer->setServiceProperties(path, { { "Strength", std::to_string(strength) } });
-        ASSERT_TRUE(waitUntil(
-            [&] { return service_get_strength(path.c_str()) == strength; }, 15000))
+        ASSERT_TRUE(
+            waitUntil([&] { return service_get_strength(path.c_str()) == strength; }, 15000))
             << "marker " << strength << " never arrived";
         runMainLoopFor(20);
     }
@@ -198,12 +195,10 @@ struct StateCase {
     bool connected;
 };
 
-void PrintTo(const StateCase& c, std::ostream* os)
-{
-    *os << '"' << c.text << '"';
-}
+void PrintTo(const StateCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class ServiceStateTest : public ConnmanClientTest, public testing::WithParamInterface<StateCase> { };
+class ServiceStateTest : public ConnmanClientTest,
+                         public testing::WithParamInterface<StateCase> { };
 
 TEST_P(ServiceStateTest, StateStringMapsThroughTheStateTable)
 {
@@ -247,10 +242,7 @@ struct CoalescingCase {
     int stateNotices;
 };
 
-void PrintTo(const CoalescingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const CoalescingCase& c, std::ostream* os) { *os << c.name; }
 
 class NoticeCoalescingTest : public ConnmanClientTest,
                              public testing::WithParamInterface<CoalescingCase> { };
@@ -266,10 +258,15 @@ TEST_P(NoticeCoalescingTest, ChangesBetweenTwoTurnsAreReportedOncePerProperty)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, NoticeCoalescingTest,
-    testing::Values(CoalescingCase { "TwoStrengths", { { "Strength", "55" }, { "Strength", "40" } }, 1, 0 },
-        CoalescingCase { "StateAndStrength", { { "State", "association" }, { "Strength", "40" } }, 1, 1 },
-        CoalescingCase { "NameAndStrength", { { "Name", "Renamed" }, { "Strength", "40" } }, 1, 0 }),
-    [](const testing::TestParamInfo<CoalescingCase>& info) { return std::string(info.param.name); });
+    testing::Values(
+        CoalescingCase { "TwoStrengths", { { "Strength", "55" }, { "Strength", "40" } }, 1, 0 },
+        CoalescingCase {
+            "StateAndStrength", { { "State", "association" }, { "Strength", "40" } }, 1, 1 },
+        CoalescingCase {
+            "NameAndStrength", { { "Name", "Renamed" }, { "Strength", "40" } }, 1, 0 }),
+    [](const testing::TestParamInfo<CoalescingCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ConnmanClientTest, ServiceWithoutItsOwnCallbackRaisesNoNotice)
 {
@@ -286,12 +283,10 @@ struct HiddenCase {
     bool hidden; // true: no Name at all; false: an empty Name
 };
 
-void PrintTo(const HiddenCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
 
-class HiddenServiceTest : public ConnmanClientTest, public testing::WithParamInterface<HiddenCase> { };
+class HiddenServiceTest : public ConnmanClientTest,
+                          public testing::WithParamInterface<HiddenCase> { };
 
 TEST_P(HiddenServiceTest, ServiceWithoutANameIsStillListed)
 {
@@ -355,12 +350,10 @@ struct SetterCase {
     const char* logged; // after "SetProperty <path> "
 };
 
-void PrintTo(const SetterCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.name; }
 
-class SetPropertyTest : public ConnmanClientTest, public testing::WithParamInterface<SetterCase> { };
+class SetPropertyTest : public ConnmanClientTest,
+                        public testing::WithParamInterface<SetterCase> { };
 
 TEST_P(SetPropertyTest, SendsTheValueInItsVariantSignature)
 {
@@ -391,7 +384,8 @@ INSTANTIATE_TEST_SUITE_P(Setters, SetPropertyTest,
             "PrefixLength=y:64,Privacy=s:disabled" },
         SetterCase { "Proxy",
             [](const char* p) {
-                return service_set_proxy(p, "manual", "", "proxy.farm:3128;backup:8080", "localhost");
+                return service_set_proxy(
+                    p, "manual", "", "proxy.farm:3128;backup:8080", "localhost");
             },
             "Proxy.Configuration a{sv} Excludes=as:localhost,Method=s:manual,"
             "Servers=as:proxy.farm:3128;backup:8080,URL=s:" },
@@ -419,7 +413,8 @@ TEST_F(ConnmanClientTest, SetPoweredSendsOnlyAChange)
     EXPECT_FALSE(contains(peer->calls(), "Powered"));
     EXPECT_EQ(technology_set_powered(wifiTechnologyPath, false), 0);
     syncWithPeer(connman_bus_connection());
-    EXPECT_TRUE(contains(peer->calls(), "SetProperty /net/connman/technology/wifi Powered b false"));
+    EXPECT_TRUE(
+        contains(peer->calls(), "SetProperty /net/connman/technology/wifi Powered b false"));
 }
 
 TEST_F(ConnmanClientTest, RefusedSetPropertyIsPrintedAndReportedToTheErrorCallback)
@@ -432,7 +427,8 @@ TEST_F(ConnmanClientTest, RefusedSetPropertyIsPrintedAndReportedToTheErrorCallba
     const bool reported = waitUntil([] { return !recorder().setPropertyErrors.empty(); });
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(reported);
-    EXPECT_EQ(recorder().setPropertyErrors.front(), std::make_tuple(office, std::string("AutoConnect"), -1));
+    EXPECT_EQ(recorder().setPropertyErrors.front(),
+        std::make_tuple(office, std::string("AutoConnect"), -1));
     EXPECT_NE(out.find("SetProperty Error: Refused by the scenario\n"), std::string::npos) << out;
     EXPECT_EQ(service_set_autoconnect(office.c_str(), true), 0) << "the slot is free again";
 }
@@ -443,10 +439,7 @@ struct RefreshCase {
     bool powered;
 };
 
-void PrintTo(const RefreshCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.name; }
 
 class RefreshWithoutWifiTest : public ConnmanClientTest,
                                public testing::WithParamInterface<RefreshCase> { };
@@ -471,7 +464,8 @@ TEST_P(RefreshWithoutWifiTest, SendsNoScanAndFinishesAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Adapter, RefreshWithoutWifiTest,
-    testing::Values(RefreshCase { "Absent", false, false }, RefreshCase { "Unpowered", true, false }),
+    testing::Values(
+        RefreshCase { "Absent", false, false }, RefreshCase { "Unpowered", true, false }),
     [](const testing::TestParamInfo<RefreshCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ConnmanClientTest, RefreshWithPoweredWifiScansAndFetchesTwice)
@@ -593,7 +587,8 @@ TEST_F(ConnmanClientTest, SignalsFromOtherConnectionsAreIgnored)
     const char* ourName = dbus_bus_get_unique_name(connman_bus_connection());
     for (bool unicast : { false, true }) {
         // A ServicesChanged that would empty the list and drop the office.
-        DBusMessage* changed = dbus_message_new_signal("/", "net.connman.Manager", "ServicesChanged");
+        DBusMessage* changed
+            = dbus_message_new_signal("/", "net.connman.Manager", "ServicesChanged");
         DBusMessageIter iter;
         DBusMessageIter array;
         dbus_message_iter_init_append(changed, &iter);
@@ -604,8 +599,8 @@ TEST_F(ConnmanClientTest, SignalsFromOtherConnectionsAreIgnored)
         dbus_message_append_args(
             changed, DBUS_TYPE_ARRAY, DBUS_TYPE_OBJECT_PATH, &removed, 1, DBUS_TYPE_INVALID);
         // A Strength change of the office.
-        DBusMessage* strength = dbus_message_new_signal(office.c_str(), "net.connman.Service",
-            "PropertyChanged");
+        DBusMessage* strength
+            = dbus_message_new_signal(office.c_str(), "net.connman.Service", "PropertyChanged");
         dbus_message_iter_init_append(strength, &iter);
         const char* name = "Strength";
         dbus_message_iter_append_basic(&iter, DBUS_TYPE_STRING, &name);
@@ -660,8 +655,8 @@ TEST_F(ConnmanClientTest, SessionNameTakenGivesAlreadyAndKeepsNothing)
     DBusConnection* holder = dbus_connection_open_private(sessionBusAddress().c_str(), &error);
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(dbus_bus_register(holder, &error));
-    ASSERT_EQ(dbus_bus_request_name(holder, "net.connman.ConnmanUI", DBUS_NAME_FLAG_DO_NOT_QUEUE,
-                  &error),
+    ASSERT_EQ(
+        dbus_bus_request_name(holder, "net.connman.ConnmanUI", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error),
         DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER);
 
     testing::internal::CaptureStdout();
@@ -691,10 +686,7 @@ struct MalformedCase {
     bool onService; // the signal names the office's path
 };
 
-void PrintTo(const MalformedCase& c, std::ostream* os)
-{
-    *os << c.kind;
-}
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.kind; }
 
 class MalformedSignalTest : public ConnmanClientTest,
                             public testing::WithParamInterface<MalformedCase> { };
@@ -749,8 +741,8 @@ TEST_F(ConnmanClientTest, HugeStringArrayIsStoredWhole)
     startWithTwoNetworks();
     peer->emitMalformed("property-changed-huge-array", office);
     // Fifty thousand strings take the peer a while to build and send.
-    ASSERT_TRUE(waitUntil(
-        [] { return service_get_nameservers(office.c_str()) != nullptr; }, 15000));
+    ASSERT_TRUE(
+        waitUntil([] { return service_get_nameservers(office.c_str()) != nullptr; }, 15000));
     const std::string joined = service_get_nameservers(office.c_str());
     EXPECT_EQ(std::count(joined.begin(), joined.end(), ';'), 49999);
     EXPECT_EQ(joined.substr(0, 17), "10.0.0.0;10.0.0.1");
@@ -760,10 +752,7 @@ struct MalformedReplyCase {
     const char* method;
 };
 
-void PrintTo(const MalformedReplyCase& c, std::ostream* os)
-{
-    *os << c.method;
-}
+void PrintTo(const MalformedReplyCase& c, std::ostream* os) { *os << c.method; }
 
 class MalformedReplyTest : public ConnmanClientTest,
                            public testing::WithParamInterface<MalformedReplyCase> { };
@@ -802,8 +791,8 @@ TEST_P(MalformedReplyTest, ReplyOfTheWrongTypeIsIgnored)
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, MalformedReplyTest,
-    testing::Values(MalformedReplyCase { "GetProperties" }, MalformedReplyCase { "GetTechnologies" },
-        MalformedReplyCase { "GetServices" }),
+    testing::Values(MalformedReplyCase { "GetProperties" },
+        MalformedReplyCase { "GetTechnologies" }, MalformedReplyCase { "GetServices" }),
     [](const testing::TestParamInfo<MalformedReplyCase>& info) {
         return std::string(info.param.method);
     });

@@ -15,7 +15,8 @@ using namespace wifi_test;
 TEST(ConnmanMirror, ListsThePeersNetworksInConnmansOrderAndFollowsChanges)
 {
     ConnmanPeer peer(scenario({ serviceJson("Farm-Office", "psk", 78, "GreenTractor2026"),
-        serviceJson("Machine-Shed", "none", 61), serviceJson("Grain-Silo", "psk", 44, "k", true) }));
+        serviceJson("Machine-Shed", "none", 61),
+        serviceJson("Grain-Silo", "psk", 44, "k", true) }));
     testing_harness::ChildProcess mirror({ DOROVOZEZ_CONNMAN_MIRROR });
     ASSERT_TRUE(mirror.waitForOutput("Machine-Shed", 15000)) << mirror.output();
     const std::string out = mirror.output();

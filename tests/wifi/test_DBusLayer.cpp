@@ -112,10 +112,7 @@ struct MatchRuleCase {
     const char* expected;
 };
 
-void PrintTo(const MatchRuleCase& c, std::ostream* os)
-{
-    *os << c.expected;
-}
+void PrintTo(const MatchRuleCase& c, std::ostream* os) { *os << c.expected; }
 
 class MatchRuleTest : public testing::TestWithParam<MatchRuleCase> { };
 
@@ -135,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, MatchRuleTest,
             "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
             "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='net.connman'" },
         MatchRuleCase { nullptr, "/net/connman/technology/wifi", nullptr, "PropertyChanged",
-            nullptr, "type='signal',path='/net/connman/technology/wifi',member='PropertyChanged'" }));
+            nullptr,
+            "type='signal',path='/net/connman/technology/wifi',member='PropertyChanged'" }));
 
 TEST(MatchRule, LongerThanItsBufferGivesNoRule)
 {
@@ -163,10 +161,10 @@ TEST_P(ExperimentalTest, ExperimentalMethodsExistOnlyWhenTheVariableIsOne)
     ASSERT_TRUE(exportTestInterface());
 
     int status = -1;
-    const std::string listed = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
-                                                       dbus_bus_get_unique_name(connection),
-                                                       "--object-path", testPath },
-        &status);
+    const std::string listed
+        = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
+                                  dbus_bus_get_unique_name(connection), "--object-path", testPath },
+            &status);
     ASSERT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find("Plain("), std::string::npos) << listed;
     EXPECT_EQ(listed.find("Trial()") != std::string::npos, GetParam().exists) << listed;
@@ -190,8 +188,8 @@ TEST_F(DBusLayerTest, MethodIsDispatchedOnlyWithItsExactInputSignature)
     DBusMessage* exact = callToUs("Plain");
     const char* word = "hello";
     const dbus_uint32_t count = 2;
-    dbus_message_append_args(exact, DBUS_TYPE_STRING, &word, DBUS_TYPE_UINT32, &count,
-        DBUS_TYPE_INVALID);
+    dbus_message_append_args(
+        exact, DBUS_TYPE_STRING, &word, DBUS_TYPE_UINT32, &count, DBUS_TYPE_INVALID);
     CallResult answered = callAndWait(stranger, exact);
     EXPECT_EQ(answered.error, "");
     EXPECT_EQ(handled.plain, 1);
@@ -242,20 +240,20 @@ TEST_F(DBusLayerTest, IntrospectionTextFollowsTheTablesAndIsReadByGdbus)
     EXPECT_NE(text.find("<property name=\"Level\" type=\"u\" access=\"read\"></property>"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find("<interface name=\"org.freedesktop.DBus.Introspectable\">"),
-        std::string::npos);
+    EXPECT_NE(
+        text.find("<interface name=\"org.freedesktop.DBus.Introspectable\">"), std::string::npos);
     EXPECT_NE(text.find("<interface name=\"org.freedesktop.DBus.Properties\">"), std::string::npos);
     EXPECT_NE(text.find("<node name=\"child\"/></node>"), std::string::npos) << text;
 
     int status = -1;
-    const std::string listed = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
-                                                       dbus_bus_get_unique_name(connection),
-                                                       "--object-path", testPath },
-        &status);
+    const std::string listed
+        = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
+                                  dbus_bus_get_unique_name(connection), "--object-path", testPath },
+            &status);
     ASSERT_EQ(status, 0) << listed;
-    for (const char* expected : { "interface org.dorovozez.Test", "Plain(in  s word,",
-             "in  u count,", "out s answer);", "Changed(s what);", "readonly u Level = 7;",
-             "node child" })
+    for (const char* expected :
+        { "interface org.dorovozez.Test", "Plain(in  s word,", "in  u count,", "out s answer);",
+            "Changed(s what);", "readonly u Level = 7;", "node child" })
         EXPECT_NE(listed.find(expected), std::string::npos) << expected << "\n" << listed;
     dbus_unregister_interface(connection, "/org/dorovozez/test/child", testInterface);
 }
@@ -264,19 +262,17 @@ TEST_F(DBusLayerTest, PropertiesInterfaceAnswersFromThePropertyTable)
 {
     ASSERT_TRUE(exportTestInterface());
     int status = -1;
-    const std::string value = runToolWhileLooping({ "gdbus", "call", "--system", "--dest",
-                                                      dbus_bus_get_unique_name(connection),
-                                                      "--object-path", testPath, "--method",
-                                                      "org.freedesktop.DBus.Properties.Get",
-                                                      testInterface, "Level" },
+    const std::string value = runToolWhileLooping(
+        { "gdbus", "call", "--system", "--dest", dbus_bus_get_unique_name(connection),
+            "--object-path", testPath, "--method", "org.freedesktop.DBus.Properties.Get",
+            testInterface, "Level" },
         &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(value, "(<uint32 7>,)\n");
-    const std::string missing = runToolWhileLooping({ "gdbus", "call", "--system", "--dest",
-                                                        dbus_bus_get_unique_name(connection),
-                                                        "--object-path", testPath, "--method",
-                                                        "org.freedesktop.DBus.Properties.Set",
-                                                        testInterface, "Level", "<uint32 3>" },
+    const std::string missing = runToolWhileLooping(
+        { "gdbus", "call", "--system", "--dest", dbus_bus_get_unique_name(connection),
+            "--object-path", testPath, "--method", "org.freedesktop.DBus.Properties.Set",
+            testInterface, "Level", "<uint32 3>" },
         &status);
     EXPECT_NE(status, 0);
 }
@@ -300,15 +296,9 @@ struct OwnerEvents {
     int vanished = 0;
 };
 
-void ownerAppeared(DBusConnection*, void* data)
-{
-    ++static_cast<OwnerEvents*>(data)->appeared;
-}
+void ownerAppeared(DBusConnection*, void* data) { ++static_cast<OwnerEvents*>(data)->appeared; }
 
-void ownerVanished(DBusConnection*, void* data)
-{
-    ++static_cast<OwnerEvents*>(data)->vanished;
-}
+void ownerVanished(DBusConnection*, void* data) { ++static_cast<OwnerEvents*>(data)->vanished; }
 
 struct Received {
     std::vector<std::string> words;
@@ -339,13 +329,12 @@ TEST_F(DBusLayerTest, ServiceWatchReportsAnOwnerAppearingAndVanishing)
 {
     OwnerEvents events;
     auto owner = std::make_unique<BusClient>();
-    ASSERT_EQ(dbus_bus_request_name(owner->connection(), watchedName, DBUS_NAME_FLAG_DO_NOT_QUEUE,
-                  nullptr),
+    ASSERT_EQ(dbus_bus_request_name(
+                  owner->connection(), watchedName, DBUS_NAME_FLAG_DO_NOT_QUEUE, nullptr),
         DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER);
 
-    const unsigned id
-        = dbus_add_service_watch(connection, watchedName, ownerAppeared, ownerVanished, &events,
-            nullptr);
+    const unsigned id = dbus_add_service_watch(
+        connection, watchedName, ownerAppeared, ownerVanished, &events, nullptr);
     ASSERT_NE(id, 0u);
     EXPECT_TRUE(waitUntil([&] { return events.appeared == 1; }));
     EXPECT_EQ(dbus_name_owner(connection, watchedName), owner->uniqueName());
@@ -372,9 +361,7 @@ TEST_F(DBusLayerTest, SignalWatchOnANameTakesSignalsOnlyFromItsOwner)
         "Changed", signalArrived, &received, nullptr);
     ASSERT_NE(id, 0u);
     // The owner is learnt asynchronously; its first signal is the marker.
-    ASSERT_TRUE(waitUntil([&] {
-        return dbus_name_owner(connection, watchedName) != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return dbus_name_owner(connection, watchedName) != nullptr; }));
 
     emitChanged(stranger, "spoofed broadcast");
     DBusMessage* direct = dbus_message_new_signal(testPath, testInterface, "Changed");
@@ -401,9 +388,7 @@ TEST_F(DBusLayerTest, WatchWhoseCallbackDeclinesIsRemoved)
         "Changed", signalArrived, &received, nullptr);
     const unsigned other = dbus_add_signal_watch(connection, watchedName, testPath, testInterface,
         "Changed", signalArrived, &second, nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        return dbus_name_owner(connection, watchedName) != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return dbus_name_owner(connection, watchedName) != nullptr; }));
     emitChanged(owner, "one");
     emitChanged(owner, "two");
     ASSERT_TRUE(waitUntil([&] { return second.words.size() == 2; }));

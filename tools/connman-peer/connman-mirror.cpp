@@ -37,10 +37,7 @@ const char* const stateNames[] = { "unknown", "offline", "idle", "ready", "onlin
 std::string wantedSsid;
 std::string connectingPath;
 
-const char* orDash(const char* text)
-{
-    return text != nullptr ? text : "-";
-}
+const char* orDash(const char* text) { return text != nullptr ? text : "-"; }
 
 void printServices(void*)
 {
@@ -62,8 +59,10 @@ void printServices(void*)
             service_get_strength(path), orDash(service_get_security(path)),
             name == nullptr || *name == '\0' ? "(hidden)" : name,
             ipv4 != nullptr && ipv4->address ? ipv4->address->c_str() : "",
-            service_get_favorite(path) ? " remembered" : "", service_get_autoconnect(path) ? " auto" : "");
-        if (!wantedSsid.empty() && connectingPath.empty() && name != nullptr && wantedSsid == name) {
+            service_get_favorite(path) ? " remembered" : "",
+            service_get_autoconnect(path) ? " auto" : "");
+        if (!wantedSsid.empty() && connectingPath.empty() && name != nullptr
+            && wantedSsid == name) {
             connectingPath = path;
             std::printf("connecting to %s\n", name);
             service_keep(path);
@@ -80,10 +79,7 @@ void scanFinished(void*)
     std::fflush(stdout);
 }
 
-void rescan()
-{
-    services_refresh(printServices, scanFinished, nullptr);
-}
+void rescan() { services_refresh(printServices, scanFinished, nullptr); }
 
 void managerChanged(const char*, const char* property, void*)
 {
@@ -100,10 +96,7 @@ void technologyAdded(const char* path)
     rescan();
 }
 
-void technologyRemoved(const char* path)
-{
-    std::printf("technology removed: %s\n", path);
-}
+void technologyRemoved(const char* path) { std::printf("technology removed: %s\n", path); }
 
 void serviceRemoved(const char* path)
 {
@@ -132,7 +125,7 @@ std::string readPassphrase(const std::string& ssid)
 }
 
 void inputRequested(const char* service, bool name, bool, bool passphrase, const char*, bool,
-                    const char*, bool, void*)
+    const char*, bool, void*)
 {
     std::printf("agent: ConnMan asks for %s%s of %s\n", name ? "the name and " : "",
         passphrase ? "the passphrase" : "nothing we know", service);
@@ -174,7 +167,8 @@ int main(int argc, char** argv)
     }
     const int opened = connman_bus_open(nothing, nothing, nullptr);
     if (opened < 0) {
-        std::fprintf(stderr, "connman-mirror: cannot open the buses (%s)\n", std::strerror(-opened));
+        std::fprintf(
+            stderr, "connman-mirror: cannot open the buses (%s)\n", std::strerror(-opened));
         return 1;
     }
     manager_start(managerChanged, nullptr);
