@@ -163,6 +163,14 @@ TEST_F(CopyrightViewer, NullInputsAddNothingButAGivenHeading)
     EXPECT_TRUE(sameText(bufferText(viewer.getTextBuffer()), heading("pkg") + heading("gone")));
 }
 
+TEST_F(CopyrightViewer, LineWithANulByteIsLeftOutAndTheRestKept)
+{
+    sandbox.writeFile("/usr/share/doc/nul/COPYING", std::string("before\nwith\0nul\nafter\n", 22));
+    CopyrightNoticeWidget viewer(&context, 1);
+    viewer.copyFileToTextBuf(sandbox.path("/usr/share/doc/nul/COPYING").c_str(), "nul");
+    EXPECT_TRUE(sameText(bufferText(viewer.getTextBuffer()), heading("nul") + "before\nafter\n"));
+}
+
 // Lines are converted from the locale's character set one by one.
 class CopyrightViewerInUtf8Locale : public CopyrightViewer {
 protected:
