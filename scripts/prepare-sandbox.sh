@@ -27,6 +27,13 @@ done
 mkdir -p "$root/mnt/data/dorovozez" "$root/mnt/data/qeltecu" "$root/var/cache/vqel" \
   "$root/var/lib/qelmenu/vrm_wm_config/XID" "$root/run/vqelipc" "$root/tmp"
 
+# The time zone database is the host's, read-only; the terminal starts in
+# its factory zone.
+mkdir -p "$root/usr/share"
+ln -sfn /usr/share/zoneinfo "$root/usr/share/zoneinfo"
+ln -sfn ../usr/share/zoneinfo/Europe/Berlin "$root/etc/localtime"
+echo Europe/Berlin > "$root/etc/timezone"
+
 # Two backlight devices of different scales, as on a terminal with a
 # separate key-light controller; the other three the program knows are absent.
 for device in backlight_lcd:255 backlight_leds:100; do
@@ -60,3 +67,6 @@ Capture Volume;int;2;0;63;40,40
 Capture Switch;bool;2;0;1;1,1
 EOT
 fi
+
+# The operator's manual in four languages, where the manual package puts it.
+python3 "$top/scripts/make-sample-manuals.py" "$root" >/dev/null

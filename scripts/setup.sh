@@ -7,9 +7,13 @@ packages=(
   # build
   build-essential cmake pkg-config git
   libgtkmm-2.4-dev libconfig++-dev libdbus-1-dev libasound2-dev libeasyloggingpp-dev
+  libpoppler-glib-dev
+  # run time
+  tzdata
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev libxtst-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool dbus locales-all
+  python3-dbus python3-gi libglib2.0-bin
   # artwork generation and screenshots
   python3 librsvg2-bin imagemagick fonts-dejavu-core fontconfig
 )

@@ -17,8 +17,10 @@ read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
 app_pid=
 monitor_pid=
+demo_pid=
 cleanup() {
   [[ -n "$monitor_pid" ]] && kill "$monitor_pid" 2>/dev/null || true
+  [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null || true
   [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -47,6 +49,9 @@ shot() { # shot WINDOW_ID NAME: what the screen shows of the window
 
 vqelipc-monitor > "$sandbox/var/log/vqelipc-events.log" &
 monitor_pid=$!
+# The VT application's working-set window, shown in the joystick tab.
+demo-vt-ws > "$sandbox/var/log/demo-vt-ws.log" 2>&1 &
+demo_pid=$!
 
 HOME=/home/root dorovozez "$@" > "$log" 2>&1 &
 app_pid=$!

@@ -3,7 +3,9 @@
 #include "widgets/MethodTrace.h"
 #include "app/ShapeMask.h"
 #include "app/SystemPath.h"
+#include "app/TabTable.h"
 #include "app/WindowShape.h"
+#include "info/PdfGUI.h"
 
 #include <qeltoolkit/QelGeneralMM.h>
 #include <vqelipc/VQelIPC.h>
@@ -36,11 +38,13 @@ color_type borderColors[12] = {
 } // namespace
 
 MainPage::MainPage(QelK::QelGeneralMM* general, GtkWidget** pages, const char** icons,
-                   GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg)
+                   GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg,
+                   PdfGUI* manualPage)
     : exitBtn(general)
     , box(false, 0)
     , noteBook(general, pages, icons, tabDrawables, count, visibleArg, widthArg + 5, heightArg)
     , general(general)
+    , manualPage(manualPage)
 {
     MethodTrace trace(general, "MainPage::MainPage");
 
@@ -189,7 +193,8 @@ bool MainPage::on_expose(GdkEventExpose* event, GtkWidget* widget)
 void MainPage::onPageChanged(int page)
 {
     MethodTrace trace(general, "MainPage::onPageChanged(int page)");
-    (void)page;
+    if (page == manualTabIndex && manualPage != nullptr)
+        manualPage->reloadManual();
 }
 
 void MainPage::onHide()

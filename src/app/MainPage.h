@@ -20,6 +20,8 @@ class QelGeneralMM;
 
 namespace dorovozez {
 
+class PdfGUI;
+
 // One entry of the frame strip's gradient lines, each component 0..255.
 struct color_type {
     int red;
@@ -31,9 +33,11 @@ struct color_type {
 class MainPage : public Gtk::Window {
 public:
     // pages/icons hold `count` entries; the notebook shows `visibleArg`
-    // tabs at a time. Called as (…, count, 7, 619, 64).
+    // tabs at a time. Called as (…, count, 7, 619, 64, manual page). The
+    // manual page reloads its document whenever its tab is opened.
     MainPage(QelK::QelGeneralMM* general, GtkWidget** pages, const char** icons,
-             GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg);
+             GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg,
+             PdfGUI* manualPage);
     ~MainPage() override;
 
     QelK::QelButtonMM& exitButton() { return exitBtn; }
@@ -67,6 +71,7 @@ private:
     GdkPixmap* backingPixmap = nullptr;
     QelK::QelGeneralMM* general;
     GdkPixmap* providePixmap = nullptr;
+    PdfGUI* manualPage;
 };
 
 } // namespace dorovozez

@@ -7,7 +7,10 @@
 #include "app/TabTable.h"
 
 #include "display/ContrastVolumeGUI.h"
+#include "info/EmbedVtWs0.h"
+#include "info/PdfGUI.h"
 #include "regional/SettingsUnitsGUI.h"
+#include "regional/TimeDateLangGUI.h"
 #include "regional/UnitListPixmaps.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"
@@ -81,6 +84,8 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     general = std::make_unique<QelK::QelGeneralMM>(options.toolkitDebug != 0, false);
 
     screenPage = std::make_unique<ContrastVolumeGUI>(general.get());
+    manualPage = std::make_unique<PdfGUI>(general.get());
+    timeDatePage = std::make_unique<TimeDateLangGUI>(general.get(), manualPage.get(), config);
 
     listPixmaps = std::make_unique<UnitListPixmaps>(general.get(), options.newUnitScreen != 0);
     UnitListPixmaps& lists = *listPixmaps;
@@ -88,11 +93,15 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
         lists.systemSelectedImages.data(), lists.decimalImages.data(),
         lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
         lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen != 0);
+    embedVtPage = std::make_unique<EmbedVtWs0>(general.get());
 
     // Pages, in table order; a page this build does not have stays null and
     // gets no tab.
     std::array<GtkWidget*, tabTableSize> pages {};
     pages[static_cast<int>(TabPage::ScreenAndSound)] = GTK_WIDGET(screenPage->gobj());
+    pages[static_cast<int>(TabPage::TimeDateLanguage)] = GTK_WIDGET(timeDatePage->gobj());
+    pages[static_cast<int>(TabPage::Manual)] = GTK_WIDGET(manualPage->gobj());
+    pages[static_cast<int>(TabPage::EmbeddedVt)] = GTK_WIDGET(embedVtPage->gobj());
     pages[static_cast<int>(TabPage::Units)] = GTK_WIDGET(unitsPage->gobj());
 
     const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
@@ -105,7 +114,8 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     }
     std::vector<GdkDrawable*> tabDrawables(tabs.size(), nullptr);
     mainPage = std::make_unique<MainPage>(general.get(), tabPages.data(), tabIcons.data(),
-                                          tabDrawables.data(), static_cast<int>(tabs.size()), 7, 619, 64);
+                                          tabDrawables.data(), static_cast<int>(tabs.size()), 7, 619, 64,
+                                          manualPage.get());
 
     mainPage->exitButton().signal_button_release_event().connect(
         sigc::mem_fun(*this, &Shell::on_exit_clicked), true);
@@ -116,7 +126,17 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     mainPage->set_title("dorovozez");
     configBtn->set_title("dorovozez_sw");
 
+    // The clock follows the formats the operator picks on the units page.
+    unitsPage->dateFormatSignal.connect(
+        [this](int format) { timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(format)); });
+    unitsPage->timeFormatSignal.connect(
+        [this](int format) { timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(format)); });
+
+    timeDatePage->setParentWindow(mainPage.get());
     unitsPage->setParentWindow(mainPage.get());
+
+    timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(unitsPage->getTimeFormat()));
+    timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(unitsPage->getDateFormat()));
 }
 
 Shell::~Shell()
@@ -124,8 +144,11 @@ Shell::~Shell()
     // Exit order: windows and pages first, then the context they borrow.
     configBtn.reset();
     mainPage.reset();
+    embedVtPage.reset();
     unitsPage.reset();
     listPixmaps.reset();
+    timeDatePage.reset();
+    manualPage.reset();
     screenPage.reset();
     general.reset();
 }
@@ -133,6 +156,8 @@ Shell::~Shell()
 bool Shell::on_config_clicked(GdkEventButton*)
 {
     mainPage->show_all();
+    if (manualPage && mainPage->notebook().get_currrent() == manualTabIndex)
+        manualPage->reloadManual();
     return true;
 }
 
@@ -146,6 +171,7 @@ void Shell::closeAllWindows()
 {
     mainPage->hide();
     unitsPage->hideLists();
+    timeDatePage->hidePopups();
 }
 
 void Shell::onVQelIpcEvent(vqelipcevent event)

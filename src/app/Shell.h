@@ -27,8 +27,11 @@ class ContrastVolumeGUI;
 namespace dorovozez {
 
 class ConfigBtn;
+class EmbedVtWs0;
 class MainPage;
+class PdfGUI;
 class SettingsUnitsGUI;
+class TimeDateLangGUI;
 class UnitListPixmaps;
 
 // Process-wide values set from the command line and read by the pages.
@@ -54,8 +57,11 @@ private:
     VTCONF::VtConfig* config;
     std::unique_ptr<QelK::QelGeneralMM> general;
     std::unique_ptr<ContrastVolumeGUI> screenPage;
+    std::unique_ptr<PdfGUI> manualPage;
+    std::unique_ptr<TimeDateLangGUI> timeDatePage;
     std::unique_ptr<UnitListPixmaps> listPixmaps; // lent to the units page
     std::unique_ptr<SettingsUnitsGUI> unitsPage;
+    std::unique_ptr<EmbedVtWs0> embedVtPage;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;
 };

@@ -46,7 +46,7 @@ class MainPageTest : public testing::Test {
 protected:
     std::unique_ptr<dorovozez::MainPage> build()
     {
-        return std::make_unique<dorovozez::MainPage>(&general, nullptr, nullptr, nullptr, 0, 7, 619, 64);
+        return std::make_unique<dorovozez::MainPage>(&general, nullptr, nullptr, nullptr, 0, 7, 619, 64, nullptr);
     }
 
     SandboxRoot sandbox;
