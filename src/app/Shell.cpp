@@ -8,6 +8,7 @@
 
 #include "display/ContrastVolumeGUI.h"
 #include "info/EmbedVtWs0.h"
+#include "info/InfoGUI.h"
 #include "info/PdfGUI.h"
 #include "regional/SettingsUnitsGUI.h"
 #include "regional/TimeDateLangGUI.h"
@@ -86,6 +87,8 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     screenPage = std::make_unique<ContrastVolumeGUI>(general.get());
     manualPage = std::make_unique<PdfGUI>(general.get());
     timeDatePage = std::make_unique<TimeDateLangGUI>(general.get(), manualPage.get(), config);
+    infoPage = std::make_unique<InfoGUI>(general.get(), options.copyrightEnabled, options.copyrightSize,
+                                         options.versionInfoShown, brand);
 
     listPixmaps = std::make_unique<UnitListPixmaps>(general.get(), options.newUnitScreen != 0);
     UnitListPixmaps& lists = *listPixmaps;
@@ -103,6 +106,7 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     pages[static_cast<int>(TabPage::Manual)] = GTK_WIDGET(manualPage->gobj());
     pages[static_cast<int>(TabPage::EmbeddedVt)] = GTK_WIDGET(embedVtPage->gobj());
     pages[static_cast<int>(TabPage::Units)] = GTK_WIDGET(unitsPage->gobj());
+    pages[static_cast<int>(TabPage::Info)] = GTK_WIDGET(infoPage->gobj());
 
     const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
                                                systemPath("/usr/share/dorovozez/pixmaps/"));
@@ -134,6 +138,7 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 
     timeDatePage->setParentWindow(mainPage.get());
     unitsPage->setParentWindow(mainPage.get());
+    infoPage->setParentWindow(mainPage.get());
 
     timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(unitsPage->getTimeFormat()));
     timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(unitsPage->getDateFormat()));
@@ -147,6 +152,7 @@ Shell::~Shell()
     embedVtPage.reset();
     unitsPage.reset();
     listPixmaps.reset();
+    infoPage.reset();
     timeDatePage.reset();
     manualPage.reset();
     screenPage.reset();
@@ -172,6 +178,7 @@ void Shell::closeAllWindows()
     mainPage->hide();
     unitsPage->hideLists();
     timeDatePage->hidePopups();
+    infoPage->hidePopup();
 }
 
 void Shell::onVQelIpcEvent(vqelipcevent event)

@@ -28,6 +28,7 @@ namespace dorovozez {
 
 class ConfigBtn;
 class EmbedVtWs0;
+class InfoGUI;
 class MainPage;
 class PdfGUI;
 class SettingsUnitsGUI;
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<ContrastVolumeGUI> screenPage;
     std::unique_ptr<PdfGUI> manualPage;
     std::unique_ptr<TimeDateLangGUI> timeDatePage;
+    std::unique_ptr<InfoGUI> infoPage;
     std::unique_ptr<UnitListPixmaps> listPixmaps; // lent to the units page
     std::unique_ptr<SettingsUnitsGUI> unitsPage;
     std::unique_ptr<EmbedVtWs0> embedVtPage;

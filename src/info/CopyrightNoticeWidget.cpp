@@ -3,7 +3,7 @@
 #include "app/SystemPath.h"
 #include "info/CopyrightSources.h"
 #include "info/InfoEventPass.h"
-#include "info/InfoTrace.h"
+#include "widgets/MethodTrace.h"
 
 #include <pangomm/fontdescription.h>
 
@@ -29,7 +29,7 @@ CopyrightNoticeWidget::CopyrightNoticeWidget(
     , general(general)
     , copyrightEnabled(copyrightEnabled)
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::CopyrightNoticeWidget");
+    MethodTrace trace(general, "CopyrightNoticeWidget::CopyrightNoticeWidget");
     if (copyrightEnabled == 0)
         return;
 
@@ -57,12 +57,12 @@ CopyrightNoticeWidget::CopyrightNoticeWidget(
 
 CopyrightNoticeWidget::~CopyrightNoticeWidget()
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::~CopyrightNoticeWidget");
+    MethodTrace trace(general, "CopyrightNoticeWidget::~CopyrightNoticeWidget");
 }
 
 void CopyrightNoticeWidget::setParentWindow(Gtk::Window* parent)
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::setParentWindow(Gtk::Window* parent)");
+    MethodTrace trace(general, "CopyrightNoticeWidget::setParentWindow(Gtk::Window* parent)");
     parentWindow = parent;
     if (parentWindow != nullptr)
         set_transient_for(*parentWindow);
@@ -72,7 +72,7 @@ void CopyrightNoticeWidget::setParentWindow(Gtk::Window* parent)
 
 void CopyrightNoticeWidget::setPosition()
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::setPosition");
+    MethodTrace trace(general, "CopyrightNoticeWidget::setPosition");
     if (parentWindow == nullptr)
         return;
     int parentX = 0, parentY = 0, parentWidth = 0, parentHeight = 0;
@@ -85,7 +85,7 @@ void CopyrightNoticeWidget::setPosition()
 
 void CopyrightNoticeWidget::btn_clicked(QelK::QelButtonMM2* btn)
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::btn_clicked(QelK::QelButtonMM2* btn)");
+    MethodTrace trace(general, "CopyrightNoticeWidget::btn_clicked(QelK::QelButtonMM2* btn)");
     if (btn == &okButton)
         hide();
 }
@@ -155,14 +155,14 @@ void CopyrightNoticeWidget::copyFileToTextBuf(const char* file, const char* _add
 
 void CopyrightNoticeWidget::insertConfigurableText(const char* file)
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::insertConfigurableText(char* file)");
+    MethodTrace trace(general, "CopyrightNoticeWidget::insertConfigurableText(char* file)");
     if (file != nullptr)
         copyFileToTextBuf(file, nullptr);
 }
 
 void CopyrightNoticeWidget::insertCommonText(const char* commonDir)
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::insertCommonText(char* commonDir)");
+    MethodTrace trace(general, "CopyrightNoticeWidget::insertCommonText(char* commonDir)");
     if (commonDir == nullptr)
         return;
     GDir* dir = g_dir_open(commonDir, 0, nullptr);
@@ -180,7 +180,7 @@ void CopyrightNoticeWidget::insertCommonText(const char* commonDir)
 
 void CopyrightNoticeWidget::loadNotices()
 {
-    InfoTrace trace(general, "CopyrightNoticeWidget::loadNotices");
+    MethodTrace trace(general, "CopyrightNoticeWidget::loadNotices");
     // The passes of the main loop could bring a second request in.
     if (loading)
         return;

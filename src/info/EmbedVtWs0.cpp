@@ -1,7 +1,7 @@
 #include "info/EmbedVtWs0.h"
 
 #include "app/SystemPath.h"
-#include "info/PdfTrace.h"
+#include "widgets/MethodTrace.h"
 
 #include <glibmm/main.h>
 
@@ -21,7 +21,7 @@ EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM* general)
     : xid(-1)
     , general(general)
 {
-    PdfTrace trace(general, "EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM*)");
+    MethodTrace trace(general, "EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM*)");
 
     getVtWs0Id();
     put(socket, socketX, socketY);
@@ -35,7 +35,7 @@ EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM* general)
 
 EmbedVtWs0::~EmbedVtWs0()
 {
-    PdfTrace trace(general, "virtual EmbedVtWs0::~EmbedVtWs0()");
+    MethodTrace trace(general, "virtual EmbedVtWs0::~EmbedVtWs0()");
     // The socket goes after us: nothing it reports may reach this page.
     plugAdded.disconnect();
     plugRemoved.disconnect();
@@ -51,7 +51,7 @@ void EmbedVtWs0::startPolling()
 
 int EmbedVtWs0::getVtWs0Id()
 {
-    PdfTrace trace(general, "int EmbedVtWs0::getVtWs0Id()");
+    MethodTrace trace(general, "int EmbedVtWs0::getVtWs0Id()");
 
     std::FILE* file = std::fopen(systemPath(windowIdFile).c_str(), "r");
     if (file == nullptr) {
@@ -75,7 +75,7 @@ bool EmbedVtWs0::socketAnchored()
 
 bool EmbedVtWs0::connectVtWs0()
 {
-    PdfTrace trace(general, "bool EmbedVtWs0::connectVtWs0()");
+    MethodTrace trace(general, "bool EmbedVtWs0::connectVtWs0()");
     std::printf("connectVtWs0\n");
 
     if (xid == -1 || xid == 0)
@@ -90,7 +90,7 @@ bool EmbedVtWs0::connectVtWs0()
 
 bool EmbedVtWs0::reconnect()
 {
-    PdfTrace trace(general, "bool EmbedVtWs0::reconnect()");
+    MethodTrace trace(general, "bool EmbedVtWs0::reconnect()");
 
     xid = -1;
     getVtWs0Id();
@@ -104,11 +104,11 @@ bool EmbedVtWs0::reconnect()
     return false;
 }
 
-void EmbedVtWs0::plug_added() { PdfTrace trace(general, "void EmbedVtWs0::plug_added()"); }
+void EmbedVtWs0::plug_added() { MethodTrace trace(general, "void EmbedVtWs0::plug_added()"); }
 
 bool EmbedVtWs0::plug_removed()
 {
-    PdfTrace trace(general, "bool EmbedVtWs0::plug_removed()");
+    MethodTrace trace(general, "bool EmbedVtWs0::plug_removed()");
 
     unlink(systemPath(windowIdFile).c_str());
     startPolling();

@@ -4,7 +4,7 @@
 #include "info/InfoEventPass.h"
 #include "info/InfoShopConfig.h"
 #include "info/InfoTexts.h"
-#include "info/InfoTrace.h"
+#include "widgets/MethodTrace.h"
 
 #include <qeltoolkit/QelGeneralMM.h>
 
@@ -32,7 +32,7 @@ InfoGUI::InfoGUI(QelK::QelGeneralMM* general, int copyrightEnabled, int copyrigh
     , copyrightNotice(this->general, copyrightEnabled, copyrightSize)
     , copyrightEnabled(copyrightEnabled)
 {
-    InfoTrace trace(this->general, "InfoGUI::InfoGUI");
+    MethodTrace trace(this->general, "InfoGUI::InfoGUI");
 
     put(aefArea, 290, 10);
     put(productArea, 8, 23);
@@ -93,7 +93,7 @@ InfoGUI::InfoGUI(QelK::QelGeneralMM* general, int copyrightEnabled, int copyrigh
 
 InfoGUI::~InfoGUI()
 {
-    InfoTrace trace(general, "InfoGUI::~InfoGUI");
+    MethodTrace trace(general, "InfoGUI::~InfoGUI");
     if (pixmapLogoAEFBuffer != nullptr)
         g_object_unref(pixmapLogoAEFBuffer);
     if (pixmapLogoArdmoorBuffer != nullptr)
@@ -102,13 +102,13 @@ InfoGUI::~InfoGUI()
 
 void InfoGUI::setParentWindow(Gtk::Window* parent)
 {
-    InfoTrace trace(general, "InfoGUI::setParentWindow(Gtk::Window* parent)");
+    MethodTrace trace(general, "InfoGUI::setParentWindow(Gtk::Window* parent)");
     copyrightNotice.setParentWindow(parent);
 }
 
 void InfoGUI::btn_clicked(QelK::QelButtonMM2* btn)
 {
-    InfoTrace trace(general, "InfoGUI::btn_clicked(QelK::QelButtonMM2* btn)");
+    MethodTrace trace(general, "InfoGUI::btn_clicked(QelK::QelButtonMM2* btn)");
     if (btn != &copyrightButton || copyrightEnabled == 0)
         return;
     copyrightNotice.show_all();
@@ -124,14 +124,14 @@ void InfoGUI::btn_clicked(QelK::QelButtonMM2* btn)
 
 void InfoGUI::hidePopup()
 {
-    InfoTrace trace(general, "InfoGUI::hidePopup");
+    MethodTrace trace(general, "InfoGUI::hidePopup");
     if (copyrightEnabled != 0)
         copyrightNotice.hide();
 }
 
 bool InfoGUI::on_configure_event(GdkEventConfigure* event, Gtk::DrawingArea* area)
 {
-    InfoTrace trace(general, "InfoGUI::on_configure_event");
+    MethodTrace trace(general, "InfoGUI::on_configure_event");
     if (general == nullptr)
         return true;
     if (area == &aefArea) {
@@ -156,7 +156,7 @@ bool InfoGUI::on_expose_event(GdkEventExpose* event, Gtk::DrawingArea* area)
 
 void InfoGUI::drawAEF()
 {
-    InfoTrace trace(general, "InfoGUI::drawAEF");
+    MethodTrace trace(general, "InfoGUI::drawAEF");
     if (pixmapLogoAEF == nullptr || maskLogoAEF == nullptr || pixmapLogoAEFBuffer == nullptr
         || general == nullptr) {
         std::printf("pixmapLogoAEF && pixmapLogoAEFBuffer && general -> NULL\n");
@@ -170,7 +170,7 @@ void InfoGUI::drawAEF()
 
 void InfoGUI::drawArdmoor()
 {
-    InfoTrace trace(general, "InfoGUI::drawArdmoor");
+    MethodTrace trace(general, "InfoGUI::drawArdmoor");
     if (pixmapLogoArdmoor == nullptr || maskLogoArdmoor == nullptr
         || pixmapLogoArdmoorBuffer == nullptr || general == nullptr) {
         std::printf("pixmapLogoArdmoor && pixmapLogoArdmoorBuffer && general -> NULL\n");

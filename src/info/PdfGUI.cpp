@@ -3,7 +3,7 @@
 #include "app/SystemPath.h"
 #include "info/PdfManual.h"
 #include "info/PdfReaderPipe.h"
-#include "info/PdfTrace.h"
+#include "widgets/MethodTrace.h"
 
 #include <glibmm/main.h>
 
@@ -40,7 +40,7 @@ PdfGUI::PdfGUI(QelK::QelGeneralMM* general)
     : xid(-1)
     , general(general)
 {
-    PdfTrace trace(general, "PdfGUI::PdfGUI(QelK::QelGeneralMM*)");
+    MethodTrace trace(general, "PdfGUI::PdfGUI(QelK::QelGeneralMM*)");
 
     getPdfId();
     put(socket, 0, 0);
@@ -54,7 +54,7 @@ PdfGUI::PdfGUI(QelK::QelGeneralMM* general)
 
 PdfGUI::~PdfGUI()
 {
-    PdfTrace trace(general, "virtual PdfGUI::~PdfGUI()");
+    MethodTrace trace(general, "virtual PdfGUI::~PdfGUI()");
     // The socket goes after us: nothing it reports may reach this page.
     plugAdded.disconnect();
     plugRemoved.disconnect();
@@ -69,14 +69,14 @@ PdfGUI::~PdfGUI()
 
 void PdfGUI::reloadManual()
 {
-    PdfTrace trace(general, "void PdfGUI::reloadManual()");
+    MethodTrace trace(general, "void PdfGUI::reloadManual()");
     ManualLanguage language = systemManualLanguage();
     setLanguage(static_cast<PDF_LANG_ENUM>(language.index), language.code);
 }
 
 void PdfGUI::setLanguage(PDF_LANG_ENUM, char* code)
 {
-    PdfTrace trace(general, setLanguageName);
+    MethodTrace trace(general, setLanguageName);
 
     const std::string command = readerCommand(findManual(code));
     const std::string pipe = pipeName();
@@ -168,7 +168,7 @@ void PdfGUI::onReaderExited(GPid pid, gint, gpointer self)
 
 int PdfGUI::getPdfId()
 {
-    PdfTrace trace(general, getPdfIdName);
+    MethodTrace trace(general, getPdfIdName);
 
     std::FILE* file = std::fopen(systemPath(windowIdFile).c_str(), "r");
     if (file == nullptr) {
@@ -190,7 +190,7 @@ bool PdfGUI::socketAnchored()
 
 bool PdfGUI::connectPdf()
 {
-    PdfTrace trace(general, "bool PdfGUI::connectPdf()");
+    MethodTrace trace(general, "bool PdfGUI::connectPdf()");
 
     // No id: there is nothing to ask for.
     if (xid == -1 || xid == 0)
@@ -211,14 +211,14 @@ bool PdfGUI::connectPdf()
 
 void PdfGUI::plug_added()
 {
-    PdfTrace trace(general, "void PdfGUI::plug_added()");
+    MethodTrace trace(general, "void PdfGUI::plug_added()");
     if (Glib::RefPtr<Gdk::Window> plug = socket.get_plug_window())
         plug->resize(embeddedWidth, embeddedHeight);
 }
 
 bool PdfGUI::plug_removed()
 {
-    PdfTrace trace(general, "bool PdfGUI::plug_removed()");
+    MethodTrace trace(general, "bool PdfGUI::plug_removed()");
     xid = -1;
     // Keep the socket for the next reader window.
     return true;
@@ -226,12 +226,12 @@ bool PdfGUI::plug_removed()
 
 void PdfGUI::show_event()
 {
-    PdfTrace trace(general, "void PdfGUI::show_event()");
+    MethodTrace trace(general, "void PdfGUI::show_event()");
     if (xid == -1)
         getPdfId();
     connectPdf();
 }
 
-void PdfGUI::hide_event() { PdfTrace trace(general, "void PdfGUI::hide_event()"); }
+void PdfGUI::hide_event() { MethodTrace trace(general, "void PdfGUI::hide_event()"); }
 
 } // namespace dorovozez
