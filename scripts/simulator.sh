@@ -28,6 +28,9 @@ sandbox=$(cd "$sandbox" && pwd)
 
 export DOROVOZEZ_ROOT="$sandbox"
 export PATH="$sandbox/stand-ins:$sandbox/usr/bin:$PATH"
+# The terminal's login takes its locale from /etc/default/locale.
+export LANG=en_GB.UTF-8 LANGUAGE=en_GB:en
+unset LC_ALL
 # alsa-lib sees only the sandbox's simulated card, never your sound card.
 export ALSA_CONFIG_PATH="$sandbox/etc/asound.conf"
 export DOROVOZEZ_SIMULATED_CARD="$sandbox/var/lib/simulated-soundcard/card"

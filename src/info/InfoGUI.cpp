@@ -134,13 +134,14 @@ bool InfoGUI::on_configure_event(GdkEventConfigure* event, Gtk::DrawingArea* are
     MethodTrace trace(general, "InfoGUI::on_configure_event");
     if (general == nullptr)
         return true;
+    // A new buffer on every configure: an area realised while its page is
+    // still hidden is first configured at 1 x 1, and a buffer of that size
+    // would show nothing of the logo once the page is opened.
     if (area == &aefArea) {
-        if (pixmapLogoAEFBuffer == nullptr)
-            general->createBuffer(area, event, &pixmapLogoAEFBuffer, 0);
+        general->createBuffer(area, event, &pixmapLogoAEFBuffer, 0);
         drawAEF();
     } else {
-        if (pixmapLogoArdmoorBuffer == nullptr)
-            general->createBuffer(area, event, &pixmapLogoArdmoorBuffer, 0);
+        general->createBuffer(area, event, &pixmapLogoArdmoorBuffer, 0);
         drawArdmoor();
     }
     return true;

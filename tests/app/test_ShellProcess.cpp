@@ -147,6 +147,23 @@ TEST_F(RunningShell, ExitTabHidesMainWindow)
         << monitor.output();
 }
 
+// A page built hidden in the notebook draws its images when its tab is
+// opened after others (its drawing areas were first configured at 1 x 1,
+// and a buffer of that size showed nothing of the logos).
+TEST_F(RunningShell, InfoTabShowsBothLogosWhenFirstOpened)
+{
+    start();
+    const unsigned long main = openMainWindow();
+    ASSERT_NE(main, 0u);
+    for (int slot = 1; slot <= 6; ++slot) { // as an operator leafs through, up to info
+        clickWindowAt(main, 672, 48 + 96 * slot);
+        runMainLoopFor(300);
+    }
+    const int pageX = 108; // exit holder and frame strip
+    EXPECT_GT(distinctColours(main, pageX + 290, 10, 219, 88), 2); // AEF mark
+    EXPECT_GT(distinctColours(main, pageX + 8, 23, 268, 56), 2);   // product logo
+}
+
 struct SignalCase {
     int signal;
     const char* caught;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace testing_harness {
 namespace {
@@ -119,6 +120,23 @@ std::vector<std::pair<int, int>> shapeRow(unsigned long window, int row)
             merged.push_back(span);
     }
     return merged;
+}
+
+int distinctColours(unsigned long window, int x, int y, int width, int height)
+{
+    const WindowGeometry g = windowGeometry(window);
+    XSync(xdisplay(), False);
+    XImage* image = XGetImage(xdisplay(), DefaultRootWindow(xdisplay()), g.x + x, g.y + y,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    std::set<unsigned long> colours;
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column)
+            colours.insert(XGetPixel(image, column, row));
+    }
+    XDestroyImage(image);
+    return static_cast<int>(colours.size());
 }
 
 void clickWindowAt(unsigned long window, int x, int y)

@@ -26,6 +26,10 @@ WindowGeometry windowGeometry(unsigned long window); // position on screen, size
 // without a shape is one full rectangle.
 std::vector<std::pair<int, int>> shapeRow(unsigned long window, int row);
 
+// How many different colours the screen shows in a rectangle of a window:
+// 1 for a blank area, many for an image.
+int distinctColours(unsigned long window, int x, int y, int width, int height);
+
 // Presses and releases button 1 at a position relative to a window.
 void clickWindowAt(unsigned long window, int x, int y);
 
