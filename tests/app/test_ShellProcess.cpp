@@ -164,6 +164,25 @@ TEST_F(RunningShell, InfoTabShowsBothLogosWhenFirstOpened)
     EXPECT_GT(distinctColours(main, pageX + 8, 23, 268, 56), 2);   // product logo
 }
 
+TEST_F(RunningShell, EveryTabFindsItsImages)
+{
+    start({ "--enable-systeminfo", "--copyright-enabled" });
+    const unsigned long main = openMainWindow();
+    ASSERT_NE(main, 0u);
+    auto tapSlot = [&](int slot) {
+        clickWindowAt(main, 672, 48 + 96 * slot);
+        runMainLoopFor(250);
+    };
+    for (int slot = 0; slot < 7; ++slot)
+        tapSlot(slot);
+    // With more than seven tabs the seventh slot pages the column on.
+    for (int slot = 0; slot < 3; ++slot)
+        tapSlot(slot);
+    const std::string output = program->output();
+    EXPECT_EQ(output.find("pixmap not found"), std::string::npos) << output;
+    EXPECT_EQ(output.find("NULL"), std::string::npos) << output;
+}
+
 struct SignalCase {
     int signal;
     const char* caught;
