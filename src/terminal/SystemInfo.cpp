@@ -1,0 +1,12 @@
+#include "terminal/SystemInfo.h"
+
+namespace dorovozez {
+
+SystemInfo::SystemInfo(bool enabled_)
+    : enabled(enabled_)
+{
+}
+
+SystemInfo::~SystemInfo() = default;
+
+} // namespace dorovozez
