@@ -1,0 +1,26 @@
+#include "wifi/WifiConfigGUI.h"
+
+#include "app/SystemPath.h"
+#include "widgets/MethodTrace.h"
+#include "wifi/WifiLog.h"
+#include "wifi/WifiPageImage.h"
+
+namespace dorovozez {
+
+WifiConfigGUI::WifiConfigGUI(
+    int, char**, QelK::QelGeneralMM* context, unsigned watchdogSeconds)
+    : general(context)
+    , logoImage(systemPath("/usr/share/dorovozez/pixmaps/ardmoor_wireless.xpm"))
+    , connman(context, watchdogSeconds)
+{
+    MethodTrace trace(general, __PRETTY_FUNCTION__);
+    configureWifiLog();
+    set_size_request(480, 672);
+    setWifiImage(general, logo, logoImage);
+    put(logo, 25, 10);
+    put(connman, 15, 112);
+}
+
+WifiConfigGUI::~WifiConfigGUI() { MethodTrace trace(general, __PRETTY_FUNCTION__); }
+
+} // namespace dorovozez
