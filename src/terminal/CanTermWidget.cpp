@@ -29,7 +29,8 @@ CanTermWidget::CanTermWidget(QelK::QelGeneralMM* general_)
             std::printf("CAN termination local value: UNAVAILABLE - defaulting!\n");
             box.setChecked(true);
             on_toggle_event();
-            gpioValue = box.isChecked() ? 0 : 1;
+            // gpioValue follows the GPIO only when the toggle could write it:
+            // the box must not claim a termination the bus does not have.
         } else {
             std::printf("CAN termination local value: %d\n", savedValue);
             // The GPIO is active low: equal values disagree, and the saved
