@@ -54,6 +54,8 @@ CHomePage::CHomePage(QelK::QelGeneralMM* context)
     treeView.set_size_request(402, ListHeight);
     treeView.set_headers_visible(false);
     treeView.modify_font(Pango::FontDescription(WifiFont));
+    // Below the last row the list is as dark as its rows.
+    treeView.modify_base(Gtk::STATE_NORMAL, Gdk::Color("black"));
     scrolled.set_size_request(ListWidth, ListHeight);
     scrolled.set_border_width(5);
     scrolled.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_ALWAYS);

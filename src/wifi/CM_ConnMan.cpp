@@ -749,8 +749,10 @@ void CM_ConnMan::returnHome()
 void CM_ConnMan::startConnectTimeout()
 {
     connectTimeout.disconnect();
-    connectTimeout = Glib::signal_timeout().connect_seconds(
-        sigc::mem_fun(*this, &CM_ConnMan::checkConnecting), watchdogSeconds);
+    // Counted in milliseconds: a seconds timer may fire up to a second
+    // early, and the operator is promised the full time.
+    connectTimeout = Glib::signal_timeout().connect(
+        sigc::mem_fun(*this, &CM_ConnMan::checkConnecting), watchdogSeconds * 1000);
 }
 
 void CM_ConnMan::stopConnectTimeout() { connectTimeout.disconnect(); }

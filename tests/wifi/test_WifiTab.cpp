@@ -1,0 +1,493 @@
+// The WiFi tab end to end: the controller, its pages and the on-screen
+// keyboard under a private X server, the ConnMan client and agent against
+// the ConnMan peer on private buses, driven by real taps.
+#include "WifiTabDriver.h"
+#include "WifiTestBus.h"
+
+#include "harness/MainLoop.h"
+#include "harness/SandboxRoot.h"
+#include "harness/XInput.h"
+#include "wifi/CHomePage.h"
+#include "wifi/CMessageBox.h"
+#include "wifi/CNetworkAddPage.h"
+#include "wifi/CNetworkConnectPage.h"
+
+#include <gtest/gtest.h>
+#include <qeltoolkit/QelKeyboardMM.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace wifi_test;
+using dorovozez::CHomePage;
+using testing_harness::clickWidget;
+using testing_harness::runMainLoopFor;
+using testing_harness::runMainLoopUntil;
+
+namespace wifi_test {
+std::ostream& operator<<(std::ostream& out, const ListRow& row)
+{
+    return out << "{" << row.ssid << ", " << row.color << "}";
+}
+} // namespace wifi_test
+
+namespace {
+
+const char* const officeKey = "GreenTractor2026";
+const std::string office = servicePath("Farm-Office", "psk");
+const std::string shed = servicePath("Machine-Shed", "none");
+const std::string silo = hiddenServicePath("psk");
+
+// The sandbox demo's networks, at the tests' pace.
+std::string farmScenario(const std::string& timing = "{\"scan\": 50, \"step\": 30}")
+{
+    return "{\"technology\": {\"present\": true, \"powered\": true}, \"online\": false,"
+           " \"timing_ms\": "
+        + timing
+        + ", \"services\": ["
+          "{\"ssid\": \"Farm-Office\", \"security\": \"psk\", \"strength\": 78,"
+          " \"passphrase\": \"GreenTractor2026\"},"
+          "{\"ssid\": \"Machine-Shed\", \"security\": \"none\", \"strength\": 61},"
+          "{\"ssid\": \"Grain-Silo\", \"hidden\": true, \"security\": \"psk\", \"strength\": 44,"
+          " \"passphrase\": \"SiloKey-4417\"},"
+          "{\"ssid\": \"Dairy-Parlour\", \"security\": \"psk\", \"strength\": 35,"
+          " \"passphrase\": \"MilkRun-88\"},"
+          "{\"ssid\": \"Neighbour-Guest\", \"security\": \"wep\", \"strength\": 19,"
+          " \"passphrase\": \"0123456789\"},"
+          "{\"ssid\": \"Field-Sensor-7\", \"security\": \"psk\", \"strength\": 8,"
+          " \"passphrase\": \"sensor-net-7\"}]}";
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class WifiTab : public testing::Test {
+protected:
+    void start(const std::string& scenarioJson, unsigned watchdogSeconds = 60)
+    {
+        sandbox.installData();
+        peer = std::make_unique<ConnmanPeer>(scenarioJson);
+        driver = std::make_unique<WifiTabDriver>(sandbox, watchdogSeconds);
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        peer.reset();
+    }
+
+    CHomePage& home() { return driver->controller().homePage(); }
+
+    // Joins Farm-Office through the connect page with its passphrase.
+    void joinOffice(const std::string& passphrase)
+    {
+        ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+        driver->tapRow("Farm-Office");
+        ASSERT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000))
+            << "the connect page did not open";
+        driver->typeInto(driver->controller().connectPage().passphrase(), passphrase);
+        clickWidget(driver->controller().connectPage().okButton());
+    }
+
+    testing_harness::SandboxRoot sandbox;
+    std::unique_ptr<ConnmanPeer> peer;
+    std::unique_ptr<WifiTabDriver> driver;
+};
+
+} // namespace
+
+TEST_F(WifiTab, SecuredNetworkIsJoinedWithThePassphraseTypedOnTheKeyboard)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    driver->screenshot("list");
+    driver->tapRow("Farm-Office");
+    ASSERT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
+    dorovozez::CNetworkConnectPage& page = driver->controller().connectPage();
+    EXPECT_EQ(page.ssidLabel().get_text(), "Farm-Office");
+    EXPECT_FALSE(page.okButton().get_enabled());
+
+    clickWidget(page.passphrase());
+    driver->typeOnKeyboard(officeKey);
+    QelK::QelKeyboardMM* keyboard = QelK::QelKeyboardMM::instance(nullptr, false);
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_EQ(keyboard->get_display().get_text(), std::string(16, '*'));
+    driver->screenshotOf(*keyboard, "connect-page-keyboard");
+    driver->screenshot("connect-page");
+    clickWidget(keyboard->get_special_key(QelK::QelKeyboardMM::KeyOk));
+    ASSERT_TRUE(runMainLoopUntil([keyboard] { return !keyboard->is_mapped(); }, 3000));
+    EXPECT_TRUE(page.okButton().get_enabled());
+    clickWidget(page.okButton());
+
+    EXPECT_EQ(driver->currentPage(), 0);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    ASSERT_TRUE(runMainLoopUntil([this] { return home().addressLabel().get_text() != ""; }, 5000));
+    EXPECT_EQ(home().addressLabel().get_text(), "192.168.40.23");
+    EXPECT_TRUE(home().addressLabel().get_visible());
+    EXPECT_TRUE(home().removeButton().get_enabled());
+    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusSignal0 + 4);
+    driver->screenshot("connected");
+
+    const std::vector<std::string> calls = peer->calls();
+    EXPECT_TRUE(contains(calls, "Connect " + office));
+    EXPECT_TRUE(contains(calls, "SetProperty " + office + " AutoConnect b true"));
+    EXPECT_NE(peer->output().find("agent answered for " + office + " (Name, Passphrase)"),
+        std::string::npos)
+        << peer->output();
+    const std::string log = driver->log();
+    EXPECT_NE(log.find("Connecting to: Farm-Office"), std::string::npos) << log;
+    EXPECT_NE(log.find("Service Connected"), std::string::npos) << log;
+    EXPECT_EQ(log.find(officeKey), std::string::npos) << "the passphrase reached the log";
+}
+
+namespace {
+
+struct Strength {
+    const char* ssid;
+    const char* security;
+    int strength;
+    const char* image;
+};
+
+bool samePixels(const Glib::RefPtr<Gdk::Pixbuf>& shown, const std::string& file)
+{
+    if (!shown)
+        return false;
+    const Glib::RefPtr<Gdk::Pixbuf> expected = Gdk::Pixbuf::create_from_file(file);
+    if (shown->get_width() != expected->get_width() || shown->get_height() != expected->get_height()
+        || shown->get_rowstride() != expected->get_rowstride()
+        || shown->get_n_channels() != expected->get_n_channels())
+        return false;
+    return std::equal(shown->get_pixels(),
+        shown->get_pixels() + shown->get_rowstride() * shown->get_height(), expected->get_pixels());
+}
+
+} // namespace
+
+TEST_F(WifiTab, ListKeepsConnmansOrderLeavesHiddenNetworksOutAndShowsStrengthAndSecurity)
+{
+    // ConnMan lists the peer's networks strongest first.
+    const std::vector<Strength> shown = {
+        { "Top", "psk", 100, "signal_strength_4_36x36.xpm" },
+        { "Strong", "psk", 76, "signal_strength_4_36x36.xpm" },
+        { "Open-75", "none", 75, "signal_strength_3_36x36.xpm" },
+        { "Good", "wep", 51, "signal_strength_3_36x36.xpm" },
+        { "Half", "psk", 50, "signal_strength_2_36x36.xpm" },
+        { "Fair", "psk", 26, "signal_strength_2_36x36.xpm" },
+        { "Weak", "psk", 25, "signal_strength_1_36x36.xpm" },
+        { "Faint", "none", 1, "signal_strength_1_36x36.xpm" },
+        { "Silent", "psk", 0, "signal_strength_0_36x36.xpm" },
+    };
+    std::vector<std::string> services;
+    for (const Strength& s : shown)
+        services.push_back(serviceJson(s.ssid, s.security, s.strength, "key-12345"));
+    services.push_back(serviceJson("Ghost", "psk", 30, "key-12345", true));
+    start(scenario(services));
+
+    ASSERT_TRUE(driver->waitForRow("Silent"));
+    const std::vector<ListRow> rows = driver->rows();
+    ASSERT_EQ(rows.size(), shown.size()) << "the hidden network has no row";
+    const dorovozez::CWiFiListModel& columns = driver->controller().listColumns();
+    const auto children = driver->controller().listStore()->children();
+    auto it = children.begin();
+    for (size_t i = 0; i < shown.size(); ++i, ++it) {
+        SCOPED_TRACE(shown[i].ssid);
+        EXPECT_EQ(rows[i].ssid, shown[i].ssid);
+        EXPECT_EQ(rows[i].path, servicePath(shown[i].ssid, shown[i].security));
+        EXPECT_EQ(rows[i].color, i % 2 == 0 ? "black" : "grey") << "rows alternate";
+        const Glib::RefPtr<Gdk::Pixbuf> signal = (*it)[columns.signal];
+        EXPECT_TRUE(samePixels(signal, sandbox.path("/usr/share/zozevi/pixmaps/") + shown[i].image))
+            << "expected " << shown[i].image;
+        const Glib::RefPtr<Gdk::Pixbuf> lock = (*it)[columns.encryption];
+        if (std::string(shown[i].security) == "none")
+            EXPECT_FALSE(lock) << "an open network shows no lock";
+        else
+            EXPECT_TRUE(samePixels(lock, sandbox.path("/usr/share/zozevi/pixmaps/lock_36x36.xpm")));
+    }
+    EXPECT_NE(driver->log().find(">>> ssid: Weak strength: 25"), std::string::npos);
+}
+
+TEST_F(WifiTab, OpenNetworkIsJoinedOnATapEvenWhenItIsTheConnectedOne)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Machine-Shed"));
+    driver->tapRow("Machine-Shed");
+    EXPECT_EQ(driver->currentPage(), 0) << "an open network needs no passphrase";
+    ASSERT_TRUE(driver->waitForRow("Machine-Shed", "green"));
+    ASSERT_TRUE(runMainLoopUntil([this] { return home().addressLabel().get_text() != ""; }, 5000));
+    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusSignal0 + 3) << "strength 61";
+    EXPECT_NE(driver->log().find("Connecting to open network: Machine-Shed"), std::string::npos);
+
+    peer->clearCalls();
+    driver->tapRow("Machine-Shed");
+    ASSERT_TRUE(runMainLoopUntil([this] { return contains(peer->calls(), "Connect " + shed); }, 5000))
+        << "the connected open network is connected again";
+    EXPECT_FALSE(home().spinner().get_visible());
+
+    // Nothing is left waiting for that connect: the list still answers.
+    runMainLoopFor(400);
+    driver->tapRow("Dairy-Parlour");
+    EXPECT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
+}
+
+TEST_F(WifiTab, TappingTheConnectedSecuredNetworkDoesNothingAndLeavesTheListWorking)
+{
+    start(farmScenario());
+    joinOffice(officeKey);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    peer->clearCalls();
+    driver->tapRow("Farm-Office");
+    runMainLoopFor(300);
+    EXPECT_EQ(driver->currentPage(), 0);
+    EXPECT_FALSE(contains(peer->calls(), "Connect " + office));
+
+    // A list update unselects the row; the next tap must still be heard.
+    peer->emitServicesChanged(1);
+    runMainLoopFor(400);
+    driver->tapRow("Dairy-Parlour");
+    EXPECT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
+}
+
+TEST_F(WifiTab, RememberedNetworkIsJoinedWithoutAskingForItsPassphrase)
+{
+    start("{\"technology\": {\"present\": true, \"powered\": true}, \"online\": false,"
+          " \"timing_ms\": {\"scan\": 50, \"step\": 30}, \"services\": ["
+          "{\"ssid\": \"Farm-Office\", \"security\": \"psk\", \"strength\": 78,"
+          " \"passphrase\": \"GreenTractor2026\", \"favorite\": true, \"autoconnect\": true},"
+          "{\"ssid\": \"Dairy-Parlour\", \"security\": \"psk\", \"strength\": 35,"
+          " \"passphrase\": \"MilkRun-88\", \"favorite\": true, \"autoconnect\": true}]}");
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    driver->waitForQuietLog();
+    peer->clearCalls();
+
+    driver->tapRow("Dairy-Parlour");
+    EXPECT_EQ(driver->currentPage(), 0) << "no connect page for a remembered network";
+    ASSERT_TRUE(driver->waitForRow("Dairy-Parlour", "green"));
+    const std::vector<std::string> calls = peer->calls();
+    EXPECT_TRUE(contains(calls, "Disconnect " + office)) << "the other network is left first";
+    EXPECT_TRUE(contains(calls, "Connect " + servicePath("Dairy-Parlour", "psk")));
+    EXPECT_EQ(peer->output().find("agent RequestInput"), std::string::npos)
+        << "ConnMan had the passphrase already";
+}
+
+TEST_F(WifiTab, WrongPassphraseShowsConnectingFailedAndTheNetworkIsForgotten)
+{
+    start(farmScenario());
+    joinOffice("WrongKey-1");
+    dorovozez::CMessageBox& box = driver->controller().errorBox();
+    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 5000));
+    EXPECT_EQ(box.titleLabel().get_text(), "Connecting failed");
+    EXPECT_EQ(box.textLabel().get_text(),
+        "It is not possible to connect to:\n\nFarm-Office\n\nPlease check whether you have "
+        "supplied the correct credentials.");
+    EXPECT_EQ(box.getColourScheme(), dorovozez::CMessageBox::Alert);
+    EXPECT_FALSE(box.cancelButton().get_visible()) << "an error box has OK only";
+    driver->screenshotOf(box, "message-box");
+    ASSERT_TRUE(runMainLoopUntil(
+        [this] { return contains(peer->calls(), "Remove " + office); }, 5000));
+    EXPECT_TRUE(contains(peer->calls(), "SetProperty " + office + " AutoConnect b false"));
+
+    clickWidget(box.okButton());
+    EXPECT_TRUE(runMainLoopUntil([&box] { return !box.is_mapped(); }, 3000));
+    EXPECT_FALSE(home().spinner().get_visible());
+
+    // Forgotten, not broken: the right passphrase joins it now.
+    runMainLoopFor(400);
+    joinOffice(officeKey);
+    EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    EXPECT_EQ(driver->log().find("WrongKey-1"), std::string::npos);
+}
+
+TEST_F(WifiTab, WatchdogGivesUpAConnectThatTakesTooLong)
+{
+    // Each connect step takes six seconds here; the watchdog is set to two.
+    start(farmScenario("{\"scan\": 50, \"step\": 6000}"), 2);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    joinOffice(officeKey);
+    const gint64 pressed = g_get_monotonic_time();
+    dorovozez::CMessageBox& box = driver->controller().errorBox();
+    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 6000));
+    const double seconds = (g_get_monotonic_time() - pressed) / 1e6;
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LE(seconds, 3.5);
+    EXPECT_EQ(box.titleLabel().get_text(), "Connecting Failed");
+    EXPECT_EQ(box.textLabel().get_text(), "Unknown error, please try to connect again.");
+    EXPECT_FALSE(home().spinner().get_visible());
+    EXPECT_NE(driver->log().find("Cancelling connect (timeout)"), std::string::npos);
+}
+
+TEST_F(WifiTab, WatchdogStaysQuietWhenTheConnectSucceeds)
+{
+    start(farmScenario(), 2);
+    joinOffice(officeKey);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    runMainLoopFor(3000);
+    EXPECT_FALSE(driver->controller().errorBox().is_mapped());
+    EXPECT_EQ(driver->log().find("Cancelling connect"), std::string::npos);
+}
+
+TEST_F(WifiTab, ForgettingAsksFirstThenMakesConnmanForgetTheNetwork)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Machine-Shed"));
+    driver->tapRow("Machine-Shed");
+    ASSERT_TRUE(driver->waitForRow("Machine-Shed", "green"));
+    ASSERT_TRUE(runMainLoopUntil([this] { return home().removeButton().get_enabled(); }, 5000));
+
+    dorovozez::CMessageBox& box = driver->controller().confirmationBox();
+    clickWidget(home().removeButton());
+    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 3000));
+    EXPECT_EQ(box.titleLabel().get_text(), "Disconnecting from network");
+    EXPECT_EQ(box.textLabel().get_text(), "Are you sure you want to disconnect?");
+    EXPECT_TRUE(box.cancelButton().get_visible());
+    driver->screenshotOf(box, "confirmation-box");
+    clickWidget(box.cancelButton());
+    ASSERT_TRUE(runMainLoopUntil([&box] { return !box.is_mapped(); }, 3000));
+    runMainLoopFor(400);
+    EXPECT_FALSE(contains(peer->calls(), "Remove " + shed));
+    EXPECT_EQ(driver->row("Machine-Shed").color, "green");
+
+    clickWidget(home().removeButton());
+    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 3000));
+    clickWidget(box.okButton());
+    ASSERT_TRUE(runMainLoopUntil([this] { return contains(peer->calls(), "Remove " + shed); }, 5000));
+    const std::vector<std::string> calls = peer->calls();
+    EXPECT_TRUE(contains(calls, "Disconnect " + shed));
+    EXPECT_TRUE(contains(calls, "SetProperty " + shed + " AutoConnect b false"));
+    EXPECT_TRUE(runMainLoopUntil(
+        [this] { return driver->row("Machine-Shed").color != "green"; }, 5000));
+    EXPECT_FALSE(home().addressLabel().get_visible());
+    EXPECT_FALSE(home().removeButton().get_enabled());
+    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusNoNetwork);
+}
+
+TEST_F(WifiTab, HiddenNetworkIsAddedWithTheTypedNameAndKey)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    EXPECT_TRUE(driver->row("Grain-Silo").ssid.empty());
+    clickWidget(home().addButton());
+    ASSERT_EQ(driver->currentPage(), 2);
+    dorovozez::CNetworkAddPage& page = driver->controller().addPage();
+    driver->typeInto(page.ssid(), "Grain-Silo");
+    page.securityChoice().set_active_text("psk");
+    driver->typeInto(page.key(), "SiloKey-4417");
+    driver->screenshot("add-page");
+    ASSERT_TRUE(page.okButton().get_enabled());
+    clickWidget(page.okButton());
+    EXPECT_EQ(driver->currentPage(), 0);
+
+    ASSERT_TRUE(driver->waitForRow("Grain-Silo", "green"));
+    EXPECT_TRUE(contains(peer->calls(), "Connect " + silo));
+    EXPECT_NE(peer->output().find("agent answered for " + silo + " (Name, Passphrase)"),
+        std::string::npos);
+    EXPECT_EQ(driver->log().find("SiloKey-4417"), std::string::npos);
+
+    // The next network is answered from the connect page, not the add page.
+    runMainLoopFor(400);
+    joinOffice(officeKey);
+    EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
+}
+
+TEST_F(WifiTab, TwoServicesChangedInOneTurnRebuildTheListOnce)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Field-Sensor-7"));
+    driver->waitForQuietLog();
+    const int before = driver->countInLog(">>> ssid: Field-Sensor-7 ");
+    peer->emitServicesChanged(2);
+    runMainLoopFor(500);
+    EXPECT_EQ(driver->countInLog(">>> ssid: Field-Sensor-7 "), before + 1);
+}
+
+TEST_F(WifiTab, StartUpFindsTheAdapterTwiceAndScans)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    driver->waitForQuietLog();
+    EXPECT_EQ(driver->countInLog("WiFi Added"), 2);
+    EXPECT_GE(driver->countInLog("Scan network"), 2);
+    EXPECT_NE(driver->log().find("Connman state: Idle"), std::string::npos);
+    EXPECT_TRUE(home().scanButton().get_enabled());
+    EXPECT_TRUE(home().addButton().get_enabled());
+    EXPECT_FALSE(home().removeButton().get_enabled());
+    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusNoNetwork);
+}
+
+TEST_F(WifiTab, AdapterThatIsOffIsPoweredOn)
+{
+    start(scenario({ serviceJson("Farm-Office", "psk", 78, officeKey) }, true, false));
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    EXPECT_TRUE(contains(peer->calls(), "SetProperty /net/connman/technology/wifi Powered b true"));
+}
+
+TEST_F(WifiTab, UnpluggedAdapterShowsTheNoDongleRowAfterHalfASecondAndPluggingInScansAgain)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    driver->waitForQuietLog();
+
+    peer->unplug();
+    ASSERT_TRUE(driver->waitForLog("WiFi Removed"));
+    const gint64 removed = g_get_monotonic_time();
+    ASSERT_TRUE(driver->waitForRow("No Wi-Fi dongle detected"));
+    EXPECT_GE((g_get_monotonic_time() - removed) / 1000, 450);
+    EXPECT_EQ(driver->rows().size(), 1u);
+    EXPECT_FALSE(home().scanButton().get_enabled());
+    EXPECT_FALSE(home().addButton().get_enabled());
+    EXPECT_FALSE(home().removeButton().get_enabled());
+    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusNone);
+    EXPECT_EQ(home().getTreeView().get_selection()->get_mode(), Gtk::SELECTION_NONE);
+    driver->screenshot("no-dongle");
+
+    peer->clearCalls();
+    const int added = driver->countInLog("WiFi Added");
+    peer->plug();
+    ASSERT_TRUE(runMainLoopUntil([&] { return driver->countInLog("WiFi Added") > added; }, 5000));
+    const gint64 plugged = g_get_monotonic_time();
+    ASSERT_TRUE(runMainLoopUntil(
+        [this] { return contains(peer->calls(), "Scan /net/connman/technology/wifi"); }, 5000));
+    EXPECT_GE((g_get_monotonic_time() - plugged) / 1000, 250) << "the scan waits 300 ms";
+    EXPECT_TRUE(driver->waitForRow("Farm-Office"));
+    EXPECT_TRUE(home().scanButton().get_enabled());
+    EXPECT_EQ(home().getTreeView().get_selection()->get_mode(), Gtk::SELECTION_SINGLE);
+}
+
+TEST_F(WifiTab, CloseRequestHidesTheOpenBoxAndTheKeyboard)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Machine-Shed"));
+    driver->tapRow("Machine-Shed");
+    ASSERT_TRUE(driver->waitForRow("Machine-Shed", "green"));
+    ASSERT_TRUE(runMainLoopUntil([this] { return home().removeButton().get_enabled(); }, 5000));
+    dorovozez::CMessageBox& box = driver->controller().confirmationBox();
+    clickWidget(home().removeButton());
+    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 3000));
+
+    int status = -1;
+    runToolWhileLooping({ DOROVOZEZ_VQELIPC_SEND, "0" }, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(runMainLoopUntil([&box] { return !box.is_mapped(); }, 3000));
+    EXPECT_FALSE(contains(peer->calls(), "Remove " + shed)) << "closing is no consent";
+
+    // The page does not stay waiting for the box.
+    runMainLoopFor(400);
+    driver->tapRow("Dairy-Parlour");
+    ASSERT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
+    clickWidget(driver->controller().connectPage().passphrase());
+    QelK::QelKeyboardMM* keyboard = QelK::QelKeyboardMM::instance(nullptr, false);
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_TRUE(runMainLoopUntil([keyboard] { return keyboard->is_mapped(); }, 3000));
+    driver->typeOnKeyboard("abc");
+    runToolWhileLooping({ DOROVOZEZ_VQELIPC_SEND, "1" }, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(runMainLoopUntil([keyboard] { return !keyboard->is_mapped(); }, 3000));
+    EXPECT_EQ(driver->controller().connectPage().passphrase().get_text(), "")
+        << "what was typed before the close is not taken";
+    EXPECT_FALSE(driver->controller().connectPage().okButton().get_enabled());
+}
