@@ -30,6 +30,7 @@ CMessageBox::CMessageBox(QelK::QelGeneralMM* context, int buttonLayout)
     title.set_width_chars(42);
     title.set_single_line_mode(true);
     title.set_alignment(0.0, 0.5);
+    title.set_padding(8, 0);
     titleBox.set_size_request(445, 45);
     titleBox.add(title);
     layout.put(titleBox, 1, 1);

@@ -26,6 +26,9 @@ WifiTabDriver::WifiTabDriver(testing_harness::SandboxRoot& sandboxRoot, unsigned
     top = std::make_unique<Gtk::Window>();
     top->set_title("dorovozez");
     top->move(0, 0);
+    // As roomy as the main window's page area: the controller sits beside
+    // and below the tab's own 480 x 672, as it does on the terminal.
+    top->set_size_request(640, 800);
     top->modify_bg(Gtk::STATE_NORMAL, Gdk::Color("black"));
     gui = std::make_unique<dorovozez::WifiConfigGUI>(1, nullptr, &context, watchdogSeconds);
     top->add(*gui);
