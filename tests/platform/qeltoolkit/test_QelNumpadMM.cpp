@@ -171,7 +171,7 @@ TEST_F(Numpad, DecimalKeyTypesTheChosenSeparatorOnce)
 
 struct LookCase {
     const char* name;
-    void (QelNumpadMM::*verdict)();
+    void (*verdict)(QelNumpadMM&);
     QelNumpadMM::Look look;
     const char* stateText;
     unsigned background;
@@ -188,7 +188,7 @@ TEST_P(NumpadLook, DisplayShowsTheStateAndOkWorksOnlyWhenOk)
     numpad->set_value("");
     show();
     type("42");
-    (numpad->*look.verdict)();
+    look.verdict(*numpad);
     EXPECT_EQ(numpad->get_look(), look.look);
     EXPECT_EQ(numpad->get_state_label().get_text(), look.stateText);
     EXPECT_EQ(displayColour(), look.background) << colourName(displayColour());
@@ -205,14 +205,14 @@ TEST_P(NumpadLook, DisplayShowsTheStateAndOkWorksOnlyWhenOk)
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, NumpadLook,
-    testing::Values(LookCase { "Ok", &QelNumpadMM::set_value_ok, QelNumpadMM::Look::Ok, "Value OK",
-                        0x0F3D1C, true },
-        LookCase { "Low", &QelNumpadMM::set_value_low, QelNumpadMM::Look::Low, "Below minimum",
-            0x12305E, false },
-        LookCase { "High", &QelNumpadMM::set_value_high, QelNumpadMM::Look::High, "Above maximum",
-            0x5C3A00, false },
-        LookCase { "Invalid", &QelNumpadMM::set_value_invalid, QelNumpadMM::Look::Invalid,
-            "Not allowed", 0x5E1410, false }),
+    testing::Values(LookCase { "Ok", [](QelNumpadMM& pad) { pad.set_value_ok(); },
+                        QelNumpadMM::Look::Ok, "Value OK", 0x0F3D1C, true },
+        LookCase { "Low", [](QelNumpadMM& pad) { pad.set_value_low(); }, QelNumpadMM::Look::Low,
+            "Below minimum", 0x12305E, false },
+        LookCase { "High", [](QelNumpadMM& pad) { pad.set_value_high(); }, QelNumpadMM::Look::High,
+            "Above maximum", 0x5C3A00, false },
+        LookCase { "Invalid", [](QelNumpadMM& pad) { pad.set_value_invalid(); },
+            QelNumpadMM::Look::Invalid, "Not allowed", 0x5E1410, false }),
     [](const testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Numpad, TextThatIsNoNumberKeepsOkOffUntilTheNextVerdict)
