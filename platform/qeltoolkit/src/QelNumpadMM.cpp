@@ -186,8 +186,8 @@ void QelNumpadMM::set_use_comma(bool useComma)
     useComma_ = useComma;
     std::replace(text_.begin(), text_.end(), useComma ? '.' : ',', separator());
     // The key shows the separator that it types.
-    faces_[KeyDecimal] = std::make_unique<NumpadKeyFace>(std::string(1, separator()), FaceSize,
-        FaceFont);
+    faces_[KeyDecimal]
+        = std::make_unique<NumpadKeyFace>(std::string(1, separator()), FaceSize, FaceFont);
     keys_[KeyDecimal]->set_image(faces_[KeyDecimal]->pixmap(), faces_[KeyDecimal]->mask());
     showText();
 }
