@@ -256,6 +256,12 @@ struct Layout {
     bool cancel;
 };
 
+std::string layoutName(const testing::TestParamInfo<Layout>& info)
+{
+    static const char* const names[] = { "OkAndCancel", "OkOnly", "CancelOnly" };
+    return names[info.param.layout];
+}
+
 class MessageBoxLayout : public testing::TestWithParam<Layout> {
 protected:
     testing_harness::SandboxRoot sandbox;
@@ -296,7 +302,8 @@ TEST_P(MessageBoxLayout, ShowsItsButtonsAndReportsThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MessageBoxLayout,
-    testing::Values(Layout { 0, true, true }, Layout { 1, true, false }, Layout { 2, false, true }));
+    testing::Values(Layout { 0, true, true }, Layout { 1, true, false }, Layout { 2, false, true }),
+    layoutName);
 
 TEST(WifiLog, FileStaysWithinTwoMebibytesAndKeepsTheNewestLines)
 {

@@ -130,7 +130,9 @@ TEST_F(WifiTab, SecuredNetworkIsJoinedWithThePassphraseTypedOnTheKeyboard)
     EXPECT_EQ(home().addressLabel().get_text(), "192.168.40.23");
     EXPECT_TRUE(home().addressLabel().get_visible());
     EXPECT_TRUE(home().removeButton().get_enabled());
-    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusSignal0 + 4);
+    EXPECT_TRUE(runMainLoopUntil(
+        [this] { return home().getStatusIconState() == CHomePage::StatusSignal0 + 4; }, 5000))
+        << "strength 78";
     driver->screenshot("connected");
 
     const std::vector<std::string> calls = peer->calls();
@@ -220,7 +222,9 @@ TEST_F(WifiTab, OpenNetworkIsJoinedOnATapEvenWhenItIsTheConnectedOne)
     EXPECT_EQ(driver->currentPage(), 0) << "an open network needs no passphrase";
     ASSERT_TRUE(driver->waitForRow("Machine-Shed", "green"));
     ASSERT_TRUE(runMainLoopUntil([this] { return home().addressLabel().get_text() != ""; }, 5000));
-    EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusSignal0 + 3) << "strength 61";
+    EXPECT_TRUE(runMainLoopUntil(
+        [this] { return home().getStatusIconState() == CHomePage::StatusSignal0 + 3; }, 5000))
+        << "strength 61";
     EXPECT_NE(driver->log().find("Connecting to open network: Machine-Shed"), std::string::npos);
 
     peer->clearCalls();
