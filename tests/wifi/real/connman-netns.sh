@@ -27,6 +27,7 @@
 # again; "connmand restarted" follows) and "stop". When a prerequisite is
 # missing it prints "connman-netns cannot run: REASON" and exits with 77.
 set -uo pipefail
+PATH=/usr/sbin:/sbin:$PATH
 
 work=$1
 fake_iwd=$2
