@@ -46,8 +46,8 @@ CHomePage::CHomePage(QelK::QelGeneralMM* context)
     statusImages[StatusDiagnostics] = scanImage;
     statusImages[StatusNoNetwork] = wifiPixmapPath("no_WiFi_network_36x36.xpm");
     for (unsigned level = 0; level <= 4; ++level)
-        statusImages[StatusSignal0 + level] = wifiPixmapPath(
-            "signal_strength_" + std::to_string(level) + "_36x36.xpm");
+        statusImages[StatusSignal0 + level]
+            = wifiPixmapPath("signal_strength_" + std::to_string(level) + "_36x36.xpm");
 
     set_size_request(480, 672);
 
@@ -91,9 +91,9 @@ CHomePage::CHomePage(QelK::QelGeneralMM* context)
     }
 
     // Shown only when there is something to show.
-    for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*> { &spinnerWidget, &status,
-             &addressCaption, &netmaskCaption, &gatewayCaption, &addressValue, &netmaskValue,
-             &gatewayValue })
+    for (Gtk::Widget* widget :
+        std::initializer_list<Gtk::Widget*> { &spinnerWidget, &status, &addressCaption,
+            &netmaskCaption, &gatewayCaption, &addressValue, &netmaskValue, &gatewayValue })
         widget->set_no_show_all(true);
 
     scanBtn.signal_clicked().connect(sigc::mem_fun(*this, &CHomePage::on_scan_clicked));

@@ -45,8 +45,8 @@ public:
     // Hiding also empties the three values.
     void showIpLabels();
     void hideIpLabels();
-    void setIpTexts(const std::string& address, const std::string& netmask,
-        const std::string& gateway);
+    void setIpTexts(
+        const std::string& address, const std::string& netmask, const std::string& gateway);
 
     // Scan and add on, remove off: an adapter is there.
     void enableScanAndAdd();

@@ -234,8 +234,8 @@ void CM_ConnMan::request_input_cb(const char* service, bool name, bool identity,
     const char* previousPassphrase, bool wps, const char* previousWpsPin, bool username, void*)
 {
     if (instance != nullptr)
-        instance->onRequestInput(service, name, identity, passphrase, previousPassphrase, wps,
-            previousWpsPin, username);
+        instance->onRequestInput(
+            service, name, identity, passphrase, previousPassphrase, wps, previousWpsPin, username);
 }
 
 void CM_ConnMan::agent_error_cb(const char* service, const char* error, void*)
@@ -413,9 +413,9 @@ void CM_ConnMan::onRequestInput(const char* service, bool name, bool identity, b
         answerPassphrase = add->getKey();
     }
     // Which credentials went out, never what the secret is.
-    LOG(INFO) << "Agent input request for: " << inputServicePath << " answered with Name: "
-              << answerName << " and " << (answerPassphrase.empty() ? "an empty" : "a")
-              << " passphrase";
+    LOG(INFO) << "Agent input request for: " << inputServicePath
+              << " answered with Name: " << answerName << " and "
+              << (answerPassphrase.empty() ? "an empty" : "a") << " passphrase";
     agent_reply_input(answerName.c_str(), answerPassphrase.c_str(), false, "");
 }
 
@@ -558,7 +558,8 @@ void CM_ConnMan::on_networkconnect_ok_clicked()
     if (hasWifiTechnology()) {
         const WifiNetwork network = connect->getNetwork();
         if (!connectedPath.empty()) {
-            LOG(INFO) << "Disconnecting from: " << connectedPath << " before connecting to other SSID ";
+            LOG(INFO) << "Disconnecting from: " << connectedPath
+                      << " before connecting to other SSID ";
             disconnectService(connectedPath, false);
         }
         LOG(INFO) << "Connecting to: " << network.ssid;
@@ -680,8 +681,8 @@ void CM_ConnMan::networkWidgetState(const std::string& path)
         home->setRemoveEnabled(false);
         return;
     }
-    home->setIpTexts(ipv4->address.value_or(""), ipv4->netmask.value_or(""),
-        ipv4->gateway.value_or(""));
+    home->setIpTexts(
+        ipv4->address.value_or(""), ipv4->netmask.value_or(""), ipv4->gateway.value_or(""));
     home->showIpLabels();
     home->setRemoveEnabled(true);
     home->stopSpinner();

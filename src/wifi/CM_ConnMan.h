@@ -45,7 +45,8 @@ public:
 
     // watchdogSeconds: the product gives none (ConnectTimeoutSeconds); only
     // tests shorten it.
-    explicit CM_ConnMan(QelK::QelGeneralMM* context, unsigned watchdogSeconds = ConnectTimeoutSeconds);
+    explicit CM_ConnMan(
+        QelK::QelGeneralMM* context, unsigned watchdogSeconds = ConnectTimeoutSeconds);
     ~CM_ConnMan() override;
     CM_ConnMan(const CM_ConnMan&) = delete;
     CM_ConnMan& operator=(const CM_ConnMan&) = delete;

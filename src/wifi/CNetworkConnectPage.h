@@ -34,7 +34,8 @@ public:
     ~CNetworkConnectPage() override;
 
     // Stores the network and shows its name.
-    void setNetwork(const std::string& path, const std::string& passphrase, const std::string& ssid);
+    void setNetwork(
+        const std::string& path, const std::string& passphrase, const std::string& ssid);
     const WifiNetwork& getNetwork() const { return network; }
 
     void setOkEnabled(bool enabled) { okBtn.set_enabled(enabled); }

@@ -7,8 +7,7 @@
 
 namespace dorovozez {
 
-WifiConfigGUI::WifiConfigGUI(
-    int, char**, QelK::QelGeneralMM* context, unsigned watchdogSeconds)
+WifiConfigGUI::WifiConfigGUI(int, char**, QelK::QelGeneralMM* context, unsigned watchdogSeconds)
     : general(context)
     , logoImage(systemPath("/usr/share/dorovozez/pixmaps/ardmoor_wireless.xpm"))
     , connman(context, watchdogSeconds)

@@ -53,8 +53,8 @@ std::vector<ListRow> WifiTabDriver::rows()
     std::vector<ListRow> result;
     const dorovozez::CWiFiListModel& columns = controller().listColumns();
     for (const Gtk::TreeModel::Row& row : controller().listStore()->children()) {
-        result.push_back(ListRow { Glib::ustring(row[columns.ssid]), Glib::ustring(row[columns.path]),
-            Glib::ustring(row[columns.color]) });
+        result.push_back(ListRow { Glib::ustring(row[columns.ssid]),
+            Glib::ustring(row[columns.path]), Glib::ustring(row[columns.color]) });
     }
     return result;
 }

@@ -41,8 +41,8 @@ public:
     std::vector<ListRow> rows();
     // The row of that name; an empty row when there is none.
     ListRow row(const std::string& ssid);
-    bool waitForRow(const std::string& ssid, const std::string& color = std::string(),
-        int timeoutMs = 10000);
+    bool waitForRow(
+        const std::string& ssid, const std::string& color = std::string(), int timeoutMs = 10000);
     // Taps the row's name in the list.
     void tapRow(const std::string& ssid);
 

@@ -57,7 +57,8 @@ protected:
     {
         QelKeyboardMM* shown = QelKeyboardMM::instance(nullptr, false);
         EXPECT_NE(shown, nullptr);
-        EXPECT_TRUE(runMainLoopUntil([shown] { return shown != nullptr && shown->is_mapped(); }, 3000));
+        EXPECT_TRUE(
+            runMainLoopUntil([shown] { return shown != nullptr && shown->is_mapped(); }, 3000));
         return *shown;
     }
 
@@ -181,7 +182,8 @@ TEST_F(AddPage, PskKeyTakesAtMost64Characters)
 {
     typeInto(page->ssid(), "Barn");
     chooseSecurity("psk");
-    const std::string sixtyFour = "Loft-Key-1!Loft-Key-2@Loft-Key-3#Loft-Key-4$Loft-Key-5%Loft-Key9";
+    const std::string sixtyFour
+        = "Loft-Key-1!Loft-Key-2@Loft-Key-3#Loft-Key-4$Loft-Key-5%Loft-Key9";
     ASSERT_EQ(sixtyFour.size(), 64u);
     clickWidget(page->key());
     press(sixtyFour + "X");
@@ -315,7 +317,7 @@ TEST(WifiLog, FileStaysWithinTwoMebibytesAndKeepsTheNewestLines)
         LOG(INFO) << "line " << i << " " << line;
     LOG(INFO) << "the last line";
     dorovozez::flushWifiLog();
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(sandbox.path("/tmp/zozevi.log").c_str(), &info), 0);
     EXPECT_LE(info.st_size, 2097152 + 2000);
     EXPECT_NE(sandbox.readFile("/tmp/zozevi.log").find("the last line"), std::string::npos);

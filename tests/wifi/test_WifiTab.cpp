@@ -229,7 +229,8 @@ TEST_F(WifiTab, OpenNetworkIsJoinedOnATapEvenWhenItIsTheConnectedOne)
 
     peer->clearCalls();
     driver->tapRow("Machine-Shed");
-    ASSERT_TRUE(runMainLoopUntil([this] { return contains(peer->calls(), "Connect " + shed); }, 5000))
+    ASSERT_TRUE(
+        runMainLoopUntil([this] { return contains(peer->calls(), "Connect " + shed); }, 5000))
         << "the connected open network is connected again";
     EXPECT_FALSE(home().spinner().get_visible());
 
@@ -292,8 +293,8 @@ TEST_F(WifiTab, WrongPassphraseShowsConnectingFailedAndTheNetworkIsForgotten)
     EXPECT_EQ(box.getColourScheme(), dorovozez::CMessageBox::Alert);
     EXPECT_FALSE(box.cancelButton().get_visible()) << "an error box has OK only";
     driver->screenshotOf(box, "message-box");
-    ASSERT_TRUE(runMainLoopUntil(
-        [this] { return contains(peer->calls(), "Remove " + office); }, 5000));
+    ASSERT_TRUE(
+        runMainLoopUntil([this] { return contains(peer->calls(), "Remove " + office); }, 5000));
     EXPECT_TRUE(contains(peer->calls(), "SetProperty " + office + " AutoConnect b false"));
 
     clickWidget(box.okButton());
@@ -359,12 +360,13 @@ TEST_F(WifiTab, ForgettingAsksFirstThenMakesConnmanForgetTheNetwork)
     clickWidget(home().removeButton());
     ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 3000));
     clickWidget(box.okButton());
-    ASSERT_TRUE(runMainLoopUntil([this] { return contains(peer->calls(), "Remove " + shed); }, 5000));
+    ASSERT_TRUE(
+        runMainLoopUntil([this] { return contains(peer->calls(), "Remove " + shed); }, 5000));
     const std::vector<std::string> calls = peer->calls();
     EXPECT_TRUE(contains(calls, "Disconnect " + shed));
     EXPECT_TRUE(contains(calls, "SetProperty " + shed + " AutoConnect b false"));
-    EXPECT_TRUE(runMainLoopUntil(
-        [this] { return driver->row("Machine-Shed").color != "green"; }, 5000));
+    EXPECT_TRUE(
+        runMainLoopUntil([this] { return driver->row("Machine-Shed").color != "green"; }, 5000));
     EXPECT_FALSE(home().addressLabel().get_visible());
     EXPECT_FALSE(home().removeButton().get_enabled());
     EXPECT_EQ(home().getStatusIconState(), CHomePage::StatusNoNetwork);

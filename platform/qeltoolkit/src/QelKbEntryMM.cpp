@@ -22,7 +22,10 @@ void QelKbEntryMM::set_max_chars(int maxChars)
     set_max_length(maxChars_);
 }
 
-void QelKbEntryMM::set_validation_string(const std::string& validChars) { validChars_ = validChars; }
+void QelKbEntryMM::set_validation_string(const std::string& validChars)
+{
+    validChars_ = validChars;
+}
 
 void QelKbEntryMM::disable_validation_string() { validChars_.clear(); }
 
@@ -52,9 +55,10 @@ void QelKbEntryMM::open_keyboard()
     // Opening first: a session of another entry still running is cancelled
     // to its own owner, not to us.
     keyboard->open(get_text(), maxChars_, validChars_, !get_visibility(), transient);
-    okConnection_ = keyboard->signal_ok_clicked().connect(sigc::mem_fun(*this, &QelKbEntryMM::onOk));
-    cancelConnection_
-        = keyboard->signal_cancel_clicked().connect(sigc::mem_fun(*this, &QelKbEntryMM::closeSession));
+    okConnection_
+        = keyboard->signal_ok_clicked().connect(sigc::mem_fun(*this, &QelKbEntryMM::onOk));
+    cancelConnection_ = keyboard->signal_cancel_clicked().connect(
+        sigc::mem_fun(*this, &QelKbEntryMM::closeSession));
 }
 
 void QelKbEntryMM::onOk(const std::string& text)

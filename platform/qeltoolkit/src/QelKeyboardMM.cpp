@@ -24,8 +24,8 @@ static_assert(2 * Margin + QelKeyboardMM::Columns * QelKeyboardMM::KeySize
             + (QelKeyboardMM::Columns - 1) * Gap
         == QelKeyboardMM::Width,
     "eleven columns of keys fill the window");
-static_assert(KeysY + QelKeyboardMM::Rows * QelKeyboardMM::KeySize + (QelKeyboardMM::Rows - 1) * Gap
-            + Margin
+static_assert(
+    KeysY + QelKeyboardMM::Rows * QelKeyboardMM::KeySize + (QelKeyboardMM::Rows - 1) * Gap + Margin
         == QelKeyboardMM::Height,
     "five rows of keys fill the window");
 
@@ -71,7 +71,8 @@ bool keyboardAbove = false;
 
 Pango::FontDescription font(int points)
 {
-    return Pango::FontDescription("VQel Mono 3x4,DejaVu Sans Mono,monospace " + std::to_string(points));
+    return Pango::FontDescription(
+        "VQel Mono 3x4,DejaVu Sans Mono,monospace " + std::to_string(points));
 }
 
 } // namespace
@@ -128,7 +129,8 @@ QelKeyboardMM::QelKeyboardMM(QelGeneralMM* context)
     for (const auto& row : rows) {
         for (const Place& place : row) {
             if (place.lower != 0)
-                charKeys_.push_back(CharKey { place.lower, place.upper, nullptr, nullptr, nullptr });
+                charKeys_.push_back(
+                    CharKey { place.lower, place.upper, nullptr, nullptr, nullptr });
         }
     }
 
@@ -216,7 +218,7 @@ void QelKeyboardMM::open(const std::string& text, int maxChars, const std::strin
     validChars_ = validChars;
     secret_ = secret;
     text_ = maxChars_ > 0 && static_cast<int>(text.size()) > maxChars_ ? text.substr(0, maxChars_)
-                                                                        : text;
+                                                                       : text;
     shift_ = false;
     open_ = true;
     showFaces();

@@ -7,9 +7,9 @@
 #include "harness/MainLoop.h"
 #include "harness/XInput.h"
 
+#include <gtest/gtest.h>
 #include <gtkmm/fixed.h>
 #include <gtkmm/window.h>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -29,7 +29,8 @@ protected:
         ASSERT_NE(keyboard, nullptr);
         keyboard->signal_text_changed().connect(
             [this](const std::string& text) { changes.push_back(text); });
-        keyboard->signal_ok_clicked().connect([this](const std::string& text) { oks.push_back(text); });
+        keyboard->signal_ok_clicked().connect(
+            [this](const std::string& text) { oks.push_back(text); });
         keyboard->signal_cancel_clicked().connect([this] { ++cancels; });
     }
 
