@@ -91,7 +91,15 @@ in_lan dnsmasq --keep-in-foreground --log-facility=- --port=0 --no-resolv --no-h
   --dhcp-option=option:router --dhcp-option=option:dns-server \
   --dhcp-authoritative --leasefile-ro --pid-file="$work/dnsmasq.pid" \
   --user=nobody --group=nogroup 2>"$work/dnsmasq.log" &
-children+=("$!")
+dnsmasq_pid=$!
+children+=("$dnsmasq_pid")
+for _ in $(seq 50); do
+  [[ -s $work/dnsmasq.pid ]] && break
+  kill -0 "$dnsmasq_pid" 2>/dev/null || break
+  sleep 0.02
+done
+kill -0 "$dnsmasq_pid" 2>/dev/null \
+  || cannot_run "the DHCP server did not start: $(tr "\n" " " <"$work/dnsmasq.log")"
 
 # ConnMan's state, and what it would write into the system, stay in this
 # mount namespace: tmpfs over its directories (under an overlay of the
