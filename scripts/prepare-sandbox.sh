@@ -42,8 +42,20 @@ for device in backlight_lcd:255 backlight_leds:100; do
   echo "$max" > "$root/sys/class/backlight/$name/max_brightness"
   echo "$max" > "$root/sys/class/backlight/$name/brightness"
 done
-# The tractor's lights are off.
+# The tractor's lights are off; the TECU program is enabled.
 echo 0 > "$root/mnt/data/qeltecu/light"
+echo 1 > "$root/mnt/data/qeltecu/enabled"
+
+# CAN bus termination is on (the GPIO is active low), the start-up wizard
+# has run, and the VT application has cached two object pools.
+mkdir -p "$root/sysdev/gpio/CAN1_TERM" "$root/mnt/data/qostartupwizard"
+echo 0 > "$root/sysdev/gpio/CAN1_TERM/value"
+echo 1 > "$root/mnt/data/dorovozez/can0_termination"
+echo 1 > "$root/mnt/data/qostartupwizard/startup_done"
+for pool in sprayer-ws0.iop seeder-ws1.iop; do
+  head -c 4096 /dev/zero > "$root/var/cache/vqel/$pool"
+done
+touch "$root/var/cache/vqel/.keep"
 
 # The sound card: ALSA reads only the sandbox's configuration, in which card
 # 0 is the simulated card with the terminal's mixer controls.

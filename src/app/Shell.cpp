@@ -13,11 +13,14 @@
 #include "regional/SettingsUnitsGUI.h"
 #include "regional/TimeDateLangGUI.h"
 #include "regional/UnitListPixmaps.h"
+#include "terminal/SettingsGUI.h"
+#include "terminal/SystemInfo.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"
 
 #include <gtkmm/main.h>
 #include <qeltoolkit/QelGeneralMM.h>
+#include <qeltoolkit/QelNumpadMM.h>
 #include <vqelipc/VQelIPC.h>
 
 #include <atomic>
@@ -92,11 +95,17 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 
     listPixmaps = std::make_unique<UnitListPixmaps>(general.get(), options.newUnitScreen != 0);
     UnitListPixmaps& lists = *listPixmaps;
+    settingsPage = std::make_unique<SettingsGUI>(general.get(), lists.systemImages.data(),
+        lists.systemSelectedImages.data(), lists.decimalImages.data(),
+        lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
+        lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen,
+        options.ipAddressShown);
     unitsPage = std::make_unique<SettingsUnitsGUI>(general.get(), lists.systemImages.data(),
         lists.systemSelectedImages.data(), lists.decimalImages.data(),
         lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
         lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen != 0);
     embedVtPage = std::make_unique<EmbedVtWs0>(general.get());
+    systemInfoPage = std::make_unique<SystemInfo>(systemInfoEnabled != 0);
 
     // Pages, in table order; a page this build does not have stays null and
     // gets no tab.
@@ -106,7 +115,9 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     pages[static_cast<int>(TabPage::Manual)] = GTK_WIDGET(manualPage->gobj());
     pages[static_cast<int>(TabPage::EmbeddedVt)] = GTK_WIDGET(embedVtPage->gobj());
     pages[static_cast<int>(TabPage::Units)] = GTK_WIDGET(unitsPage->gobj());
+    pages[static_cast<int>(TabPage::VtSettings)] = GTK_WIDGET(settingsPage->gobj());
     pages[static_cast<int>(TabPage::Info)] = GTK_WIDGET(infoPage->gobj());
+    pages[static_cast<int>(TabPage::SystemInfo)] = GTK_WIDGET(systemInfoPage->gobj());
 
     const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
                                                systemPath("/usr/share/dorovozez/pixmaps/"));
@@ -137,8 +148,12 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
         [this](int format) { timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(format)); });
 
     timeDatePage->setParentWindow(mainPage.get());
+    settingsPage->setParentWindow(mainPage.get());
     unitsPage->setParentWindow(mainPage.get());
     infoPage->setParentWindow(mainPage.get());
+
+    QelK::QelNumpadMM::set_numpad_title("dorovozez_numpad");
+    QelK::QelNumpadMM::set_numpad_above(true);
 
     timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(unitsPage->getTimeFormat()));
     timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(unitsPage->getDateFormat()));
@@ -149,13 +164,16 @@ Shell::~Shell()
     // Exit order: windows and pages first, then the context they borrow.
     configBtn.reset();
     mainPage.reset();
+    systemInfoPage.reset();
     embedVtPage.reset();
     unitsPage.reset();
+    settingsPage.reset();
     listPixmaps.reset();
     infoPage.reset();
     timeDatePage.reset();
     manualPage.reset();
     screenPage.reset();
+    QelK::QelNumpadMM::destroy_instance(); // after every page that used it
     general.reset();
 }
 
@@ -176,6 +194,9 @@ bool Shell::on_exit_clicked(GdkEventButton*)
 void Shell::closeAllWindows()
 {
     mainPage->hide();
+    if (QelK::QelNumpadMM* numpad = QelK::QelNumpadMM::instance(nullptr))
+        numpad->hide();
+    settingsPage->hideDialogs();
     unitsPage->hideLists();
     timeDatePage->hidePopups();
     infoPage->hidePopup();

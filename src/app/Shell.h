@@ -31,7 +31,9 @@ class EmbedVtWs0;
 class InfoGUI;
 class MainPage;
 class PdfGUI;
+class SettingsGUI;
 class SettingsUnitsGUI;
+class SystemInfo;
 class TimeDateLangGUI;
 class UnitListPixmaps;
 
@@ -62,8 +64,10 @@ private:
     std::unique_ptr<TimeDateLangGUI> timeDatePage;
     std::unique_ptr<InfoGUI> infoPage;
     std::unique_ptr<UnitListPixmaps> listPixmaps; // lent to the units page
+    std::unique_ptr<SettingsGUI> settingsPage;
     std::unique_ptr<SettingsUnitsGUI> unitsPage;
     std::unique_ptr<EmbedVtWs0> embedVtPage;
+    std::unique_ptr<SystemInfo> systemInfoPage;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;
 };

@@ -23,6 +23,18 @@ Display* xdisplay()
     return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
 
+// Other programs' windows may vanish at any moment between two requests;
+// the X errors that causes are expected and must not end the test.
+class XErrorTrap {
+public:
+    XErrorTrap() { gdk_error_trap_push(); }
+    ~XErrorTrap()
+    {
+        gdk_flush();
+        gdk_error_trap_pop();
+    }
+};
+
 bool hasTitle(Window window, const std::string& title)
 {
     char* name = nullptr;
@@ -57,11 +69,13 @@ unsigned long searchTree(Window parent, const std::function<bool(Window)>& accep
 
 unsigned long findWindowByTitle(const std::string& title)
 {
+    XErrorTrap trap;
     return searchTree(DefaultRootWindow(xdisplay()), [&](Window w) { return hasTitle(w, title); });
 }
 
 bool isWindowMapped(unsigned long window)
 {
+    XErrorTrap trap;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(xdisplay(), window, &attributes))
         return false;
@@ -72,6 +86,7 @@ unsigned long waitForMappedWindow(const std::string& title, int timeoutMs)
 {
     unsigned long window = 0;
     runMainLoopUntil([&] {
+        XErrorTrap trap;
         window = searchTree(DefaultRootWindow(xdisplay()),
                             [&](Window w) { return hasTitle(w, title) && isWindowMapped(w); });
         return window != 0;
@@ -86,6 +101,7 @@ bool waitForUnmapped(unsigned long window, int timeoutMs)
 
 WindowGeometry windowGeometry(unsigned long window)
 {
+    XErrorTrap trap;
     WindowGeometry geometry;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(xdisplay(), window, &attributes))
@@ -100,6 +116,7 @@ WindowGeometry windowGeometry(unsigned long window)
 
 std::vector<std::pair<int, int>> shapeRow(unsigned long window, int row)
 {
+    XErrorTrap trap;
     int count = 0, ordering = 0;
     XRectangle* rectangles = XShapeGetRectangles(xdisplay(), window, ShapeBounding, &count, &ordering);
     std::vector<std::pair<int, int>> spans;

@@ -85,11 +85,12 @@ int main(int argc, char** argv)
         qopdf::removeWindowId(options.idFile, id);
         return 1;
     }
-    std::printf("qopdfreader: window %lu\n", id);
-
+    // Before announcing the window: whoever reads the announcement may stop
+    // us at once, and the id file must still be cleaned up then.
     g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
     g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
     g_unix_signal_add(SIGHUP, quitOnSignal, nullptr);
+    std::printf("qopdfreader: window %lu\n", id);
     Gtk::Main::run();
 
     qopdf::removeWindowId(options.idFile, id);
