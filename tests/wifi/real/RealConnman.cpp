@@ -56,8 +56,7 @@ bool connmanOnBus()
 {
     DBusError error;
     dbus_error_init(&error);
-    DBusConnection* connection
-        = dbus_connection_open_private(systemBusAddress().c_str(), &error);
+    DBusConnection* connection = dbus_connection_open_private(systemBusAddress().c_str(), &error);
     bool owned = false;
     if (connection != nullptr && dbus_bus_register(connection, &error))
         owned = dbus_bus_name_has_owner(connection, "net.connman", &error);
@@ -119,9 +118,9 @@ std::string RealConnman::start()
 
     // setpriv: the helper dies with this process even when it is killed;
     // unshare --kill-child: and the helper's namespaces with the helper.
-    std::vector<std::string> argv { "setpriv", "--pdeathsig", "KILL", "unshare", "--pid",
-        "--fork", "--kill-child", "--mount-proc", "--net", "--mount", "--uts", "--propagation",
-        "private", DOROVOZEZ_CONNMAN_NETNS, workDir_, DOROVOZEZ_FAKE_IWD };
+    std::vector<std::string> argv { "setpriv", "--pdeathsig", "KILL", "unshare", "--pid", "--fork",
+        "--kill-child", "--mount-proc", "--net", "--mount", "--uts", "--propagation", "private",
+        DOROVOZEZ_CONNMAN_NETNS, workDir_, DOROVOZEZ_FAKE_IWD };
     argv.insert(argv.end(), networks_.begin(), networks_.end());
     helper_ = std::make_unique<testing_harness::ChildProcess>(argv);
 

@@ -103,13 +103,12 @@ const std::vector<std::string> serviceStrings { "Name", "Type", "Error", "IPv4.M
     "IPv4.Address", "IPv4.Netmask", "IPv4.Gateway", "IPv4.Configuration.Method",
     "IPv4.Configuration.Address", "IPv4.Configuration.Netmask", "IPv4.Configuration.Gateway",
     "IPv6.Method", "IPv6.Address", "IPv6.PrefixLength", "IPv6.Gateway", "IPv6.Privacy",
-    "IPv6.Configuration.Method", "IPv6.Configuration.Address",
-    "IPv6.Configuration.PrefixLength", "IPv6.Configuration.Gateway",
-    "IPv6.Configuration.Privacy", "Proxy.Method", "Proxy.URL", "Proxy.Servers", "Proxy.Excludes",
-    "Proxy.Configuration.Method", "Proxy.Configuration.URL", "Proxy.Configuration.Servers",
-    "Proxy.Configuration.Excludes", "Provider.Host", "Provider.Domain", "Provider.Name",
-    "Provider.Type", "Ethernet.Method", "Ethernet.Interface", "Ethernet.Address", "Ethernet.MTU",
-    "Ethernet.Speed", "Ethernet.Duplex" };
+    "IPv6.Configuration.Method", "IPv6.Configuration.Address", "IPv6.Configuration.PrefixLength",
+    "IPv6.Configuration.Gateway", "IPv6.Configuration.Privacy", "Proxy.Method", "Proxy.URL",
+    "Proxy.Servers", "Proxy.Excludes", "Proxy.Configuration.Method", "Proxy.Configuration.URL",
+    "Proxy.Configuration.Servers", "Proxy.Configuration.Excludes", "Provider.Host",
+    "Provider.Domain", "Provider.Name", "Provider.Type", "Ethernet.Method", "Ethernet.Interface",
+    "Ethernet.Address", "Ethernet.MTU", "Ethernet.Speed", "Ethernet.Duplex" };
 const std::vector<std::string> serviceBooleans { "Favorite", "Immutable", "AutoConnect",
     "Roaming" };
 const std::vector<std::string> serviceLists { "Security", "Nameservers",
@@ -152,8 +151,8 @@ Properties clientTechnology(const std::string& path)
 Properties daemonService(const Properties& daemon)
 {
     Properties view = daemonSide(daemon, serviceStrings, serviceBooleans, serviceLists);
-    view["State"] = std::to_string(connman_state_from_string(
-        daemon.count("State") ? daemon.at("State").c_str() : nullptr));
+    view["State"] = std::to_string(
+        connman_state_from_string(daemon.count("State") ? daemon.at("State").c_str() : nullptr));
     view["Strength"] = daemon.count("Strength") ? daemon.at("Strength") : "0";
     return view;
 }
@@ -171,14 +170,14 @@ Properties clientService(const std::string& path)
     view["Immutable"] = text(service_get_immutable(p));
     view["AutoConnect"] = text(service_get_autoconnect(p));
     view["Roaming"] = text(service_get_roaming(p));
-    const std::vector<std::pair<std::string, const char*>> lists { { "Security",
-                                                                      service_get_security(p) },
-        { "Nameservers", service_get_nameservers(p) },
+    const std::vector<std::pair<std::string, const char*>> lists {
+        { "Security", service_get_security(p) }, { "Nameservers", service_get_nameservers(p) },
         { "Nameservers.Configuration", service_get_nameservers_config(p) },
         { "Timeservers", service_get_timeservers(p) },
         { "Timeservers.Configuration", service_get_timeservers_config(p) },
         { "Domains", service_get_domains(p) },
-        { "Domains.Configuration", service_get_domains_config(p) } };
+        { "Domains.Configuration", service_get_domains_config(p) }
+    };
     for (const auto& [key, value] : lists)
         view[key] = value != nullptr ? value : "";
     for (const auto& [prefix, ipv4] : { std::make_pair("IPv4.", service_get_ipv4(p)),
@@ -285,8 +284,8 @@ class RealConnmanTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        daemon = new RealConnman({ std::string("Farm-Office:psk:") + officeKey + ":-4500",
-            "Machine-Shed:open::-6000" });
+        daemon = new RealConnman(
+            { std::string("Farm-Office:psk:") + officeKey + ":-4500", "Machine-Shed:open::-6000" });
         skipReason = daemon->start();
         if (!skipReason.empty()) {
             delete daemon;
@@ -351,10 +350,12 @@ protected:
     {
         if (technology_set_powered(wifiTechnology, on) < 0)
             return false;
-        return waitUntil([this, on] {
-            return technology_get_powered(wifiTechnology) == on
-                && DaemonView::of(view->technologies(), wifiTechnology)["Powered"] == text(on);
-        }, 10000);
+        return waitUntil(
+            [this, on] {
+                return technology_get_powered(wifiTechnology) == on
+                    && DaemonView::of(view->technologies(), wifiTechnology)["Powered"] == text(on);
+            },
+            10000);
     }
 
     // Powers WiFi on and scans until ConnMan lists both networks.
@@ -603,9 +604,12 @@ TEST_F(RealConnmanTest, DaemonRestartIsFollowed)
                    recorder().technologiesAdded.end(), ethernetTechnology)
             >= 1;
     }));
-    ASSERT_TRUE(waitUntil([&] {
-        return notices.noticesOf(wired, "State") >= 1 && service_is_connected(wired.c_str());
-    }, 20000)) << "daemon: " << DaemonView::of(view->services(), wired)["State"];
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return notices.noticesOf(wired, "State") >= 1 && service_is_connected(wired.c_str());
+        },
+        20000))
+        << "daemon: " << DaemonView::of(view->services(), wired)["State"];
     EXPECT_EQ(waitForServicesMirrored(), "");
     std::vector<std::string> expected = pathsOf(view->technologies());
     std::sort(expected.begin(), expected.end());
