@@ -15,12 +15,12 @@ exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/
 xvfb_pid=$!
 read -r -t 20 number <&3 || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
+source "$(dirname "$0")/sandbox-peers.sh"
 app_pid=
 monitor_pid=
-demo_pid=
 cleanup() {
   [[ -n "$monitor_pid" ]] && kill "$monitor_pid" 2>/dev/null || true
-  [[ -n "$demo_pid" ]] && kill "$demo_pid" 2>/dev/null || true
+  stop_sandbox_peers
   [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
 }
@@ -49,9 +49,7 @@ shot() { # shot WINDOW_ID NAME: what the screen shows of the window
 
 vqelipc-monitor > "$sandbox/var/log/vqelipc-events.log" &
 monitor_pid=$!
-# The VT application's working-set window, shown in the joystick tab.
-demo-vt-ws > "$sandbox/var/log/demo-vt-ws.log" 2>&1 &
-demo_pid=$!
+start_sandbox_peers
 
 HOME=/home/root dorovozez "$@" > "$log" 2>&1 &
 app_pid=$!

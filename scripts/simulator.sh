@@ -37,10 +37,9 @@ export DOROVOZEZ_SIMULATED_CARD="$sandbox/var/lib/simulated-soundcard/card"
 echo "Sandbox: $sandbox"
 
 if [[ -n "${DISPLAY:-}" ]]; then
-  # The VT application's working-set window, shown in the joystick tab.
-  demo-vt-ws > "$sandbox/var/log/demo-vt-ws.log" 2>&1 &
-  demo_pid=$!
-  trap 'kill "$demo_pid" 2>/dev/null || true' EXIT
+  source "$top/scripts/sandbox-peers.sh"
+  trap stop_sandbox_peers EXIT
+  start_sandbox_peers
   # HOME is the terminal user's: the VT settings live beneath it.
   HOME=/home/root "$sandbox/usr/bin/dorovozez" "$@" || true
   exit 0

@@ -15,11 +15,13 @@
 #include "regional/UnitListPixmaps.h"
 #include "terminal/SettingsGUI.h"
 #include "terminal/SystemInfo.h"
+#include "wifi/WifiConfigGUI.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"
 
 #include <gtkmm/main.h>
 #include <qeltoolkit/QelGeneralMM.h>
+#include <qeltoolkit/QelKeyboardMM.h>
 #include <qeltoolkit/QelNumpadMM.h>
 #include <vqelipc/VQelIPC.h>
 
@@ -67,9 +69,11 @@ int Shell::run(int argc, char** argv)
     }
     brand = commandLine.options.brand;
     systemInfoEnabled = commandLine.options.systemInfoEnabled;
+    // Everything built from here on sees the program name only.
+    const int pageArgc = 1;
 
     {
-        Shell shell(commandLine.options, config.get());
+        Shell shell(commandLine.options, config.get(), pageArgc, argv);
         dispatcher->connect(sigc::mem_fun(shell, &Shell::closeAllWindows));
         VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_WINDOWS, &Shell::onVQelIpcEvent);
         VQelIPCSetCallback(VQELIPC_EVENT_CLOSE_ALL, &Shell::onVQelIpcEvent);
@@ -81,7 +85,8 @@ int Shell::run(int argc, char** argv)
     return 0;
 }
 
-Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtConfig)
+Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtConfig, int argc,
+             char** argv)
     : options(commandLineOptions)
     , config(vtConfig)
 {
@@ -105,6 +110,7 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
         lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
         lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen != 0);
     embedVtPage = std::make_unique<EmbedVtWs0>(general.get());
+    wifiPage = std::make_unique<WifiConfigGUI>(argc, argv, general.get());
     systemInfoPage = std::make_unique<SystemInfo>(systemInfoEnabled != 0);
 
     // Pages, in table order; a page this build does not have stays null and
@@ -117,6 +123,7 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     pages[static_cast<int>(TabPage::Units)] = GTK_WIDGET(unitsPage->gobj());
     pages[static_cast<int>(TabPage::VtSettings)] = GTK_WIDGET(settingsPage->gobj());
     pages[static_cast<int>(TabPage::Info)] = GTK_WIDGET(infoPage->gobj());
+    pages[static_cast<int>(TabPage::Wifi)] = GTK_WIDGET(wifiPage->gobj());
     pages[static_cast<int>(TabPage::SystemInfo)] = GTK_WIDGET(systemInfoPage->gobj());
 
     const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
@@ -165,6 +172,7 @@ Shell::~Shell()
     configBtn.reset();
     mainPage.reset();
     systemInfoPage.reset();
+    wifiPage.reset();
     embedVtPage.reset();
     unitsPage.reset();
     settingsPage.reset();
@@ -173,7 +181,9 @@ Shell::~Shell()
     timeDatePage.reset();
     manualPage.reset();
     screenPage.reset();
-    QelK::QelNumpadMM::destroy_instance(); // after every page that used it
+    // The toolkit's process-wide windows go after every page that used them.
+    QelK::QelNumpadMM::destroy_instance();
+    QelK::QelKeyboardMM::destroy_instance();
     general.reset();
 }
 

@@ -35,6 +35,7 @@ class SettingsGUI;
 class SettingsUnitsGUI;
 class SystemInfo;
 class TimeDateLangGUI;
+class WifiConfigGUI;
 class UnitListPixmaps;
 
 // Process-wide values set from the command line and read by the pages.
@@ -48,7 +49,9 @@ public:
     static int run(int argc, char** argv);
 
 private:
-    Shell(const CommandLineOptions& options, VTCONF::VtConfig* config);
+    // argc/argv: what is left of the command line for the pages (the
+    // program name only).
+    Shell(const CommandLineOptions& options, VTCONF::VtConfig* config, int argc, char** argv);
     ~Shell();
 
     bool on_config_clicked(GdkEventButton* event);
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<SettingsGUI> settingsPage;
     std::unique_ptr<SettingsUnitsGUI> unitsPage;
     std::unique_ptr<EmbedVtWs0> embedVtPage;
+    std::unique_ptr<WifiConfigGUI> wifiPage;
     std::unique_ptr<SystemInfo> systemInfoPage;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;

@@ -8,6 +8,7 @@
 #include "wifi/ConnmanAgent.h"
 #include "wifi/ConnmanBus.h"
 #include "wifi/ConnmanManager.h"
+#include "wifi/ConnmanNames.h"
 #include "wifi/ConnmanServices.h"
 #include "wifi/ConnmanTechnologies.h"
 #include "wifi/WifiImages.h"
@@ -68,7 +69,7 @@ CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, unsigned watchdog)
     instance = this;
     wifiContext = general;
 
-    connman_bus_open(&CM_ConnMan::bus_noop_cb, &CM_ConnMan::bus_noop_cb, nullptr);
+    connman_bus_open(&CM_ConnMan::connman_appeared_cb, &CM_ConnMan::connman_vanished_cb, this);
     manager_start(&CM_ConnMan::manager_cb, this);
     services_start();
     technologies_start();
@@ -159,7 +160,20 @@ CM_ConnMan::~CM_ConnMan()
 
 // --- ConnMan's callbacks ----------------------------------------------------
 
-void CM_ConnMan::bus_noop_cb(void*) { }
+void CM_ConnMan::connman_vanished_cb(void* userData)
+{
+    static_cast<CM_ConnMan*>(userData)->connmanGone = true;
+}
+
+void CM_ConnMan::connman_appeared_cb(void* userData)
+{
+    auto* self = static_cast<CM_ConnMan*>(userData);
+    if (!self->connmanGone)
+        return; // the first appearance: agent_start registers the agent
+    self->connmanGone = false;
+    LOG(INFO) << "ConnMan is back: registering the agent again";
+    manager_register_agent(connman::AgentPath);
+}
 
 void CM_ConnMan::manager_cb(const char*, const char* property, void*)
 {

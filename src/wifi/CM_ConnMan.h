@@ -77,7 +77,10 @@ public:
 
 private:
     // ConnMan's callbacks.
-    static void bus_noop_cb(void* userData);
+    // ConnMan (re)appearing on the bus: a restarted daemon has forgotten our
+    // agent, which would leave every secured connect waiting for nothing.
+    static void connman_appeared_cb(void* userData);
+    static void connman_vanished_cb(void* userData);
     static void manager_cb(const char* path, const char* property, void* userData);
     static void tech_added_cb(const char* path);
     static void tech_removed_cb(const char* path);
@@ -121,6 +124,7 @@ private:
 
     QelK::QelGeneralMM* general;
     unsigned watchdogSeconds;
+    bool connmanGone = false; // ConnMan left the bus since we registered the agent
     Gtk::Notebook pages;
     std::unique_ptr<CHomePage> home;
     std::unique_ptr<CNetworkConnectPage> connect;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     testing_harness::XvfbServer xserver;
     // Settings of the developer's desktop must not change what the tests see.
     unsetenv("GTK2_RC_FILES");
+    // Nothing may reach the host's buses: tests that need D-Bus start their
+    // own daemons and set these again; everything else finds no bus.
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/dev/null/no-system-bus", 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus", 1);
     Gtk::Main kit(argc, argv);
     return RUN_ALL_TESTS();
 }

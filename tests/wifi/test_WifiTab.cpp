@@ -147,6 +147,30 @@ TEST_F(WifiTab, SecuredNetworkIsJoinedWithThePassphraseTypedOnTheKeyboard)
     EXPECT_EQ(log.find(officeKey), std::string::npos) << "the passphrase reached the log";
 }
 
+// A restarted ConnMan has forgotten every agent: without registering ours
+// again, a secured network could never be joined until the program restarts.
+TEST_F(WifiTab, SecuredNetworkIsJoinedAfterConnmanRestarted)
+{
+    start(farmScenario());
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    peer->restart();
+    ASSERT_TRUE(driver->waitForLog("ConnMan is back: registering the agent again"));
+    ASSERT_TRUE(runMainLoopUntil([this] { return peer->agent() != ""; }, 5000));
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+
+    driver->tapRow("Farm-Office");
+    ASSERT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
+    dorovozez::CNetworkConnectPage& page = driver->controller().connectPage();
+    clickWidget(page.passphrase());
+    driver->typeOnKeyboard(officeKey);
+    QelK::QelKeyboardMM* keyboard = QelK::QelKeyboardMM::instance(nullptr, false);
+    ASSERT_NE(keyboard, nullptr);
+    clickWidget(keyboard->get_special_key(QelK::QelKeyboardMM::KeyOk));
+    ASSERT_TRUE(runMainLoopUntil([keyboard] { return !keyboard->is_mapped(); }, 3000));
+    clickWidget(page.okButton());
+    EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
+}
+
 namespace {
 
 struct Strength {
