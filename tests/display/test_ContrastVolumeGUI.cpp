@@ -8,7 +8,7 @@
 #include "harness/SandboxRoot.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
-#include "widgets/slider/ScreenGrab.h"
+#include "harness/ScreenPixels.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -100,13 +100,13 @@ protected:
         page = std::make_unique<ContrastVolumeGUI>(&context);
         window.add(*page);
         window.show_all();
-        ASSERT_TRUE(slider_testing::waitUntilMapped(page->speaker_slider().track_area()));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(page->speaker_slider().track_area()));
     }
 
     // Which of the slider's three images its icon shows on the screen.
     std::string iconOf(slider& control, const std::string& image)
     {
-        slider_testing::ScreenGrab shown(control.icon_area());
+        testing_harness::ScreenGrab shown(control.icon_area());
         const std::pair<const char*, std::string> looks[] = {
             { "normal", image + ".xpm" },
             { "active", image + "_active.xpm" },
@@ -132,7 +132,7 @@ protected:
         const char* dir = std::getenv("DOROVOZEZ_SCREENSHOT_DIR");
         if (dir == nullptr || *dir == '\0')
             return;
-        slider_testing::settle(100);
+        testing_harness::settle(100);
         g_mkdir_with_parents(dir, 0755);
         EXPECT_TRUE(testing_harness::captureWindow(window, std::string(dir) + "/" + name + ".png"));
     }

@@ -4,6 +4,7 @@
 #include "harness/ChildProcess.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
 #include "vtconfig/VtConfig.h"
@@ -78,13 +79,7 @@ std::vector<QelK::QelMessageBoxMM*> visibleMessageBoxes()
     return boxes;
 }
 
-void settle(int milliseconds = 60)
-{
-    gdk_display_sync(gdk_display_get_default());
-    testing_harness::runMainLoopFor(milliseconds);
-    gdk_window_process_all_updates();
-    gdk_display_sync(gdk_display_get_default());
-}
+using testing_harness::settle;
 
 constexpr unsigned Amber = 0xFFB000;
 

@@ -7,6 +7,7 @@
 
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,7 @@ const char* const savedPath = "/mnt/data/dorovozez/can0_termination";
 const char* const tecuPath = "/mnt/data/qeltecu/enabled";
 const char* const wizardPath = "/mnt/data/qostartupwizard/startup_done";
 
-void settle(int milliseconds = 60)
-{
-    gdk_display_sync(gdk_display_get_default());
-    testing_harness::runMainLoopFor(milliseconds);
-    gdk_window_process_all_updates();
-    gdk_display_sync(gdk_display_get_default());
-}
+using testing_harness::settle;
 
 std::string colourOf(const Gdk::Color& colour)
 {

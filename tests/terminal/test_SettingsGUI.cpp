@@ -4,6 +4,7 @@
 #include "TerminalSandbox.h"
 #include "harness/ChildProcess.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
 #include "harness/XWindows.h"
@@ -40,13 +41,7 @@ using testing_harness::runMainLoopUntil;
 
 namespace {
 
-void settle(int milliseconds = 60)
-{
-    gdk_display_sync(gdk_display_get_default());
-    testing_harness::runMainLoopFor(milliseconds);
-    gdk_window_process_all_updates();
-    gdk_display_sync(gdk_display_get_default());
-}
+using testing_harness::settle;
 
 int count(const std::string& text, const std::string& part)
 {

@@ -1,6 +1,6 @@
 #include "ClockFixture.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +50,7 @@ ClockWindow::ClockWindow()
 void ClockWindow::showWindow()
 {
     window.show_all();
-    ASSERT_TRUE(waitUntilMapped(window));
+    ASSERT_TRUE(testing_harness::waitUntilMapped(window));
 }
 
 } // namespace qelk_test

@@ -10,7 +10,7 @@
 
 #include "ClockFixture.h"
 #include "ClockSetWindow.h"
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
 #include "harness/XInput.h"
 
@@ -42,7 +42,7 @@ std::string strftimeText(const char* format, const std::tm& when)
 
 bool waitShown(ClockSetWindow* setter)
 {
-    return setter != nullptr && qelk_test::waitUntilMapped(*setter);
+    return setter != nullptr && testing_harness::waitUntilMapped(*setter);
 }
 
 // The single recorded "date -s" value, or "" when there is not exactly one.

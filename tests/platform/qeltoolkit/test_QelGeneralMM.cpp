@@ -1,7 +1,7 @@
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/MainLoop.h"
 
@@ -13,8 +13,8 @@
 #include <string>
 
 using QelK::QelGeneralMM;
-using qelk_test::colourName;
-using qelk_test::screenPixel;
+using testing_harness::colourName;
+using testing_harness::screenPixel;
 using qelk_test::XpmFixture;
 
 namespace {
@@ -214,7 +214,7 @@ protected:
         area.set_size_request(width, height);
         window.add(area);
         window.show_all();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(area));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(area));
     }
 
     XpmFixture images;

@@ -3,7 +3,7 @@
 #include "qeltoolkit/QelKbEntryMM.h"
 #include "qeltoolkit/QelKeyboardMM.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
 #include "harness/XInput.h"
 
@@ -40,7 +40,7 @@ protected:
         bool secret = false)
     {
         keyboard->open(text, maxChars, valid, secret, nullptr);
-        ASSERT_TRUE(qelk_test::waitUntilMapped(*keyboard));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(*keyboard));
     }
 
     // Presses the keys of the text, with shift where a character needs it.
@@ -161,7 +161,7 @@ protected:
         window.add(layout);
         window.move(20, 20);
         window.show_all();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(window));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(window));
         first.signal_value_set().connect([this] { ++valueSets; });
     }
 

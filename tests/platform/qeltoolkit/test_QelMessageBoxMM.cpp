@@ -3,7 +3,7 @@
 #include "qeltoolkit/QelMessageBoxMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
@@ -19,8 +19,8 @@
 #include <vector>
 
 using QelK::QelMessageBoxMM;
-using qelk_test::colourName;
-using qelk_test::screenPixel;
+using testing_harness::colourName;
+using testing_harness::screenPixel;
 
 namespace {
 
@@ -41,14 +41,14 @@ protected:
         parentLayout.put(parentButton, 10, 10);
         parentButton.signal_clicked().connect([this](QelK::QelButtonMM*) { ++parentClicks; });
         parent.show_all();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(parent));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(parent));
     }
 
     void showBox(QelMessageBoxMM& box)
     {
         box.signal_clicked().connect([this](int index) { answers.push_back(index); });
         box.show();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(box));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(box));
     }
 
     qelk_test::XpmFixture images;
@@ -130,7 +130,7 @@ TEST_P(MessageBoxPlacement, BoxLiesOverItsParent)
         return x == 140 && y == 100;
     }));
     box.show();
-    ASSERT_TRUE(qelk_test::waitUntilMapped(box));
+    ASSERT_TRUE(testing_harness::waitUntilMapped(box));
     screenOrigin(box, boxX, boxY);
     EXPECT_EQ(boxX - 140, placement.expectedX);
     EXPECT_EQ(boxY - 100, placement.expectedY);
@@ -158,7 +158,7 @@ TEST_F(MessageBox, ModalOverItsParentAndKeepsTouchesFromIt)
     EXPECT_EQ(parentClicks, 0) << "the parent is out of reach while the box is up";
 
     box.hide();
-    qelk_test::settle();
+    testing_harness::settle();
     testing_harness::clickWidget(parentButton);
     EXPECT_EQ(parentClicks, 1);
 }
@@ -176,13 +176,13 @@ TEST_F(MessageBox, LabelAndImageAreShown)
     EXPECT_EQ(colourName(screenPixel(box, 12 + 8, imageTop + 8)), "#C03020");
     EXPECT_NE(colourName(screenPixel(box, 12 + 4, imageTop + 36)), "#C03020");
     // The text is white on black to the right of the image.
-    EXPECT_GT(qelk_test::countPixels(box, 12 + 72 + 12, 12, QelMessageBoxMM::DefaultWidth - 120,
+    EXPECT_GT(testing_harness::countPixels(box, 12 + 72 + 12, 12, QelMessageBoxMM::DefaultWidth - 120,
                   textAreaHeight, 0xffffff),
         10);
 
     // A later plain label drops the image.
     box.set_label("Nothing to delete.");
-    qelk_test::settle();
+    testing_harness::settle();
     EXPECT_NE(colourName(screenPixel(box, 12 + 36, imageTop + 36)), "#C03020");
 }
 
@@ -192,7 +192,7 @@ TEST_F(MessageBox, MissingImageLeavesTheTextAlone)
     box.set_label_and_image("Delete?", images.directory() + "/missing.xpm", 72, 72);
     showBox(box);
     EXPECT_GT(
-        qelk_test::countPixels(box, 12, 12, QelMessageBoxMM::DefaultWidth - 24, 100, 0xffffff), 10);
+        testing_harness::countPixels(box, 12, 12, QelMessageBoxMM::DefaultWidth - 24, 100, 0xffffff), 10);
 }
 
 TEST(QelWindow, UndecoratedBlackWindowOfTheGivenSize)
@@ -202,7 +202,7 @@ TEST(QelWindow, UndecoratedBlackWindowOfTheGivenSize)
     EXPECT_EQ(window.getGeneral(), &context);
     EXPECT_FALSE(window.get_decorated());
     window.show();
-    ASSERT_TRUE(qelk_test::waitUntilMapped(window));
+    ASSERT_TRUE(testing_harness::waitUntilMapped(window));
     EXPECT_EQ(window.get_allocation().get_width(), 400);
     EXPECT_EQ(window.get_allocation().get_height(), 300);
     EXPECT_EQ(colourName(screenPixel(window, 200, 150)), "#000000");
@@ -215,7 +215,7 @@ TEST_F(MessageBox, LooksRightAsARestartQuestion)
     box.set_label("Changes are applied\nafter reboot!\n\nDo you want to\nshutdown now?", 10);
     showBox(box);
     testing_harness::pressWidgetAt(*box.get_button(1), 36, 36);
-    qelk_test::settle(100);
+    testing_harness::settle(100);
 
     testing_harness::SandboxRoot sandbox;
     const char* keep = std::getenv("QELK_SCREENSHOT_DIR");

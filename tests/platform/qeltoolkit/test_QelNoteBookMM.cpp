@@ -2,7 +2,7 @@
 #include "qeltoolkit/QelNoteBookMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/SandboxRoot.h"
 #include "harness/Screenshot.h"
@@ -19,8 +19,8 @@
 #include <vector>
 
 using QelK::QelNoteBookMM;
-using qelk_test::colourName;
-using qelk_test::screenPixel;
+using testing_harness::colourName;
+using testing_harness::screenPixel;
 
 namespace {
 
@@ -65,7 +65,7 @@ protected:
         notebook->signal_page_changed().connect([this](int index) { changes.push_back(index); });
         window.add(*notebook);
         window.show_all();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(*notebook));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(*notebook));
     }
 
     static unsigned iconColour(int index) { return 0x204000u + unsigned(index) * 0x10u; }
@@ -169,7 +169,7 @@ TEST_F(NoteBook, PressOnOneTabAndReleaseOnAnotherIsNoTap)
 {
     build(7);
     testing_harness::pressWidgetAt(notebook->get_tab_column(), Tab / 2, 2 * Tab + 40);
-    qelk_test::movePointerTo(notebook->get_tab_column(), Tab / 2, 4 * Tab + 40);
+    testing_harness::movePointerTo(notebook->get_tab_column(), Tab / 2, 4 * Tab + 40);
     testing_harness::releasePointer();
     EXPECT_TRUE(changes.empty());
     EXPECT_EQ(notebook->get_currrent(), 0);
@@ -251,7 +251,7 @@ TEST_F(NoteBook, ShowAllLeavesOtherPagesHiddenAndShowsANewPageWithItsChildren)
 {
     build(8);
     window.show_all();
-    qelk_test::settle();
+    testing_harness::settle();
     expectOnlyPageShown(0);
     EXPECT_TRUE(pages[0]->label.is_visible());
     EXPECT_FALSE(pages[3]->label.is_visible());
@@ -350,7 +350,7 @@ TEST(NoteBookTables, NullTablesAndEntriesGiveEmptyTabsAndPages)
     notebook.signal_page_changed().connect([&](int index) { changes.push_back(index); });
     window.add(notebook);
     window.show_all();
-    ASSERT_TRUE(qelk_test::waitUntilMapped(notebook));
+    ASSERT_TRUE(testing_harness::waitUntilMapped(notebook));
 
     testing_harness::clickWidgetAt(notebook.get_tab_column(), Tab / 2, 1 * Tab + 48);
     EXPECT_EQ(notebook.get_currrent(), 1) << "a tab without a page is still a tab";
@@ -393,7 +393,7 @@ TEST_F(NoteBook, LooksRightWithPagesAndNineTabs)
     GdkPixmap* background = context.create_pixmap(images.write("background", 504, 684, 0x202830));
     notebook->providePixmap(background, 12, 52);
     tapSlot(2);
-    qelk_test::settle(200);
+    testing_harness::settle(200);
 
     testing_harness::SandboxRoot sandbox;
     const char* keep = std::getenv("QELK_SCREENSHOT_DIR");

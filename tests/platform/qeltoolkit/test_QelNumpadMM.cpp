@@ -1,7 +1,7 @@
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelNumpadMM.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
 #include "harness/XInput.h"
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 using QelK::QelNumpadMM;
-using qelk_test::colourName;
+using testing_harness::colourName;
 using testing_harness::clickWidget;
 
 namespace {
@@ -45,7 +45,7 @@ protected:
     {
         numpad->move(50, 50);
         numpad->show_all();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(*numpad));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(*numpad));
     }
 
     void press(QelNumpadMM::Key key) { clickWidget(numpad->get_key(key)); }
@@ -57,7 +57,7 @@ protected:
     }
 
     // The colour of the display's background, beside the centred text.
-    unsigned displayColour() { return qelk_test::screenPixel(*numpad, 16, 16); }
+    unsigned displayColour() { return testing_harness::screenPixel(*numpad, 16, 16); }
 
     QelK::QelGeneralMM context { false, false };
     QelNumpadMM* numpad = nullptr;
@@ -106,10 +106,10 @@ TEST_F(Numpad, PresetValueLooksSelectedUntilTheFirstKey)
     numpad->set_value("120");
     show();
     EXPECT_EQ(numpad->get_value_label().get_text(), "120");
-    EXPECT_GT(qelk_test::countPixels(*numpad, 12, 12, 232, 56, Amber), 20);
+    EXPECT_GT(testing_harness::countPixels(*numpad, 12, 12, 232, 56, Amber), 20);
     type("5");
     EXPECT_EQ(numpad->get_value_label().get_text(), "5");
-    EXPECT_EQ(qelk_test::countPixels(*numpad, 12, 12, 232, 56, Amber), 0);
+    EXPECT_EQ(testing_harness::countPixels(*numpad, 12, 12, 232, 56, Amber), 0);
 }
 
 TEST_F(Numpad, LoneZeroGivesWayToTheNextDigit)

@@ -3,7 +3,7 @@
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/XInput.h"
 
@@ -13,8 +13,8 @@
 
 #include <memory>
 
-using qelk_test::colourName;
-using qelk_test::screenPixel;
+using testing_harness::colourName;
+using testing_harness::screenPixel;
 using testing_harness::clickWidget;
 using testing_harness::clickWidgetAt;
 using testing_harness::pressWidgetAt;
@@ -61,7 +61,7 @@ protected:
     void showAll()
     {
         window.show_all();
-        ASSERT_TRUE(qelk_test::waitUntilMapped(*button));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(*button));
     }
 
     int width() { return button->get_allocation().get_width(); }
@@ -125,7 +125,7 @@ TYPED_TEST(TouchButton, ReleaseAwayFromTheButtonIsNoClick)
     const unsigned idle = screenPixel(*this->button, 24, 10);
 
     pressWidgetAt(*this->button, 24, 24);
-    qelk_test::movePointerTo(*this->button, 24 + 100, 24 + 60);
+    testing_harness::movePointerTo(*this->button, 24 + 100, 24 + 60);
     releasePointer();
 
     EXPECT_EQ(this->clicks, 0);
@@ -166,13 +166,13 @@ TYPED_TEST(TouchButton, WithoutSizeCodeTheButtonTakesItsImageSize)
     EXPECT_EQ(this->height(), 48);
 
     this->button->set_image(this->images.write("wide", 40, 30, 0xff00ff));
-    qelk_test::settle(100);
+    testing_harness::settle(100);
     EXPECT_EQ(this->width(), 40);
     EXPECT_EQ(this->height(), 30);
     EXPECT_EQ(colourName(screenPixel(*this->button, 1, 1)), "#FF00FF");
 
     this->button->set_image(this->images.write("tall", 24, 50, 0xff00ff));
-    qelk_test::settle(100);
+    testing_harness::settle(100);
     EXPECT_EQ(this->width(), 24);
     EXPECT_EQ(this->height(), 50);
 }
@@ -205,7 +205,7 @@ TYPED_TEST(TouchButton, EveryPressGivesAKeyClickEvenWithoutAClick)
     clickWidget(*this->button);
     clickWidget(*this->button);
     pressWidgetAt(*this->button, 10, 10);
-    qelk_test::movePointerTo(*this->button, 200, 150);
+    testing_harness::movePointerTo(*this->button, 200, 150);
     releasePointer();
     EXPECT_EQ(this->keyClicks, 3);
     EXPECT_EQ(this->clicks, 2);
@@ -233,9 +233,9 @@ TYPED_TEST(TouchButton, LabelIsWrittenOnTheFace)
 {
     this->build(72);
     this->showAll();
-    EXPECT_EQ(qelk_test::countPixels(*this->button, 4, 4, 64, 64, 0xffffff), 0);
+    EXPECT_EQ(testing_harness::countPixels(*this->button, 4, 4, 64, 64, 0xffffff), 0);
 
     this->button->set_label("OK");
     EXPECT_EQ(this->button->get_label(), "OK");
-    EXPECT_GT(qelk_test::countPixels(*this->button, 4, 4, 64, 64, 0xffffff), 10);
+    EXPECT_GT(testing_harness::countPixels(*this->button, 4, 4, 64, 64, 0xffffff), 10);
 }

@@ -7,7 +7,7 @@
 #include "qeltoolkit/QelWorldWidget.h"
 
 #include "ClockFixture.h"
-#include "ScreenProbe.h"
+#include "harness/ScreenPixels.h"
 #include "ZoneDatabase.h"
 #include "ZonePickerWindow.h"
 #include "harness/MainLoop.h"
@@ -210,9 +210,9 @@ protected:
     {
         clickWidget(*world);
         QelK::ZonePickerWindow* picker = world->get_picker();
-        if (picker == nullptr || !qelk_test::waitUntilMapped(*picker))
+        if (picker == nullptr || !testing_harness::waitUntilMapped(*picker))
             return nullptr;
-        qelk_test::settle();
+        testing_harness::settle();
         return picker;
     }
 
@@ -279,7 +279,7 @@ TEST_F(WorldWidget, PageButtonsReachTheEndOfALongRegionAndCancelChangesNothing)
 
     for (int page = 0; page < 10 && !rowOnScreen(picker->placeView(), zurich); ++page) {
         clickWidget(picker->pageDownButton());
-        qelk_test::settle();
+        testing_harness::settle();
     }
     ASSERT_TRUE(rowOnScreen(picker->placeView(), zurich));
     clickRow(picker->placeView(), zurich);
@@ -287,7 +287,7 @@ TEST_F(WorldWidget, PageButtonsReachTheEndOfALongRegionAndCancelChangesNothing)
 
     for (int page = 0; page < 10 && !rowOnScreen(picker->placeView(), 0); ++page) {
         clickWidget(picker->pageUpButton());
-        qelk_test::settle();
+        testing_harness::settle();
     }
     EXPECT_TRUE(rowOnScreen(picker->placeView(), 0));
 
@@ -327,7 +327,7 @@ TEST_F(WorldWidget, ZoneChangedByAnotherProgramShowsWhenMappedAgain)
     layout.hide();
     ASSERT_FALSE(world->is_mapped());
     layout.show();
-    ASSERT_TRUE(qelk_test::waitUntilMapped(*world));
+    ASSERT_TRUE(testing_harness::waitUntilMapped(*world));
     EXPECT_EQ(world->get_text(), "America/New York");
 }
 
@@ -342,7 +342,7 @@ TEST_F(ClockWindow, ListOpensOnUtcWhenNoZoneIsConfigured)
     clickWidget(world);
     QelK::ZonePickerWindow* picker = world.get_picker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(qelk_test::waitUntilMapped(*picker));
+    ASSERT_TRUE(testing_harness::waitUntilMapped(*picker));
     EXPECT_EQ(picker->chosen_zone(), "UTC");
     EXPECT_GE(picker->placeRow("UTC"), 0);
 }

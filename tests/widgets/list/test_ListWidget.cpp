@@ -1,6 +1,6 @@
 #include "widgets/ListWidget.h"
 
-#include "ListScreen.h"
+#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
 #include "harness/XInput.h"
@@ -16,8 +16,8 @@
 #include <vector>
 
 using dorovozez::ListWidget;
-using list_test::colourName;
-using list_test::screenPixel;
+using testing_harness::colourName;
+using testing_harness::screenPixel;
 
 namespace {
 
@@ -50,8 +50,8 @@ protected:
             const std::string normalFile = sandbox.root() + "/normal" + std::to_string(i) + ".xpm";
             const std::string selectedFile
                 = sandbox.root() + "/selected" + std::to_string(i) + ".xpm";
-            list_test::writeSolidXpm(normalFile, width, ListWidget::RowHeight, normalColour(i));
-            list_test::writeSolidXpm(selectedFile, width, ListWidget::RowHeight, selectedColour(i));
+            testing_harness::writeSolidXpm(normalFile, width, ListWidget::RowHeight, normalColour(i));
+            testing_harness::writeSolidXpm(selectedFile, width, ListWidget::RowHeight, selectedColour(i));
             normal.push_back(context.create_pixmap(normalFile));
             selected.push_back(context.create_pixmap(selectedFile));
             ASSERT_NE(normal.back(), nullptr);
@@ -77,14 +77,14 @@ protected:
         parent.add(layout);
         layout.put(list, 20, 30);
         parent.show_all();
-        ASSERT_TRUE(list_test::waitUntilMapped(list.getRowArea()));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(list.getRowArea()));
     }
 
     void open(ListWidget& list)
     {
         ASSERT_FALSE(list.isPopupShown());
         testing_harness::clickWidgetAt(list.getRowArea(), 10, 24);
-        ASSERT_TRUE(list_test::waitUntilMapped(list.getListArea()));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(list.getListArea()));
         ASSERT_TRUE(list.isPopupShown());
     }
 
@@ -226,7 +226,7 @@ TEST_P(ListWidgetMissedPress, PressOutsideTheRowsLeavesListOpenAndChoiceAlone)
     Gtk::Widget& target
         = press.onListArea ? list->getListArea() : static_cast<Gtk::Widget&>(list->getPopup());
     testing_harness::clickWidgetAt(target, press.x, press.y);
-    list_test::settle(100);
+    testing_harness::settle(100);
 
     EXPECT_TRUE(list->isPopupShown());
     EXPECT_EQ(selections, 0);
@@ -278,7 +278,7 @@ TEST_F(ListWidgetTest, ReopenedPopupShowsTheCurrentChoiceSelected)
     EXPECT_EQ(rowLook(*list, 1, 150), -2);
     EXPECT_EQ(rowLook(*list, 2, 150), 2);
     list->hidePopup();
-    list_test::settle();
+    testing_harness::settle();
 
     // Chosen from outside while closed.
     list->setSelectedIndex(1);
@@ -360,8 +360,8 @@ TEST_F(ListWidgetTest, CaptionSwitchesBetweenTextAndIcon)
 {
     const std::string green = sandbox.root() + "/green.xpm";
     const std::string red = sandbox.root() + "/red.xpm";
-    list_test::writeSolidXpm(green, 36, 36, 0x00C000);
-    list_test::writeSolidXpm(red, 36, 36, 0xC00000);
+    testing_harness::writeSolidXpm(green, 36, 36, 0x00C000);
+    testing_harness::writeSolidXpm(red, 36, 36, 0xC00000);
     auto list = makeList(150, 2);
     list->setText("Dist Unit");
     show(*list);
@@ -370,7 +370,7 @@ TEST_F(ListWidgetTest, CaptionSwitchesBetweenTextAndIcon)
     EXPECT_EQ(list->getCaption().get_parent(), list.get());
 
     list->setImage(green.c_str());
-    list_test::settle();
+    testing_harness::settle();
     EXPECT_TRUE(list->isIconMode());
     EXPECT_EQ(list->getCaption().get_parent(), nullptr);
     ASSERT_EQ(list->getIconArea().get_parent(), list.get());
@@ -382,13 +382,13 @@ TEST_F(ListWidgetTest, CaptionSwitchesBetweenTextAndIcon)
 
     // A second icon replaces only the image.
     list->setImage(red.c_str());
-    list_test::settle();
+    testing_harness::settle();
     EXPECT_EQ(list->getCaption().get_parent(), nullptr);
     EXPECT_EQ(list->getIconArea().get_parent(), list.get());
     EXPECT_EQ(colourName(screenPixel(list->getIconArea(), 18, 18)), colourName(0xC00000));
 
     list->setText("Area Unit");
-    list_test::settle();
+    testing_harness::settle();
     EXPECT_FALSE(list->isIconMode());
     EXPECT_EQ(list->getIconArea().get_parent(), nullptr);
     ASSERT_EQ(list->getCaption().get_parent(), list.get());
@@ -400,7 +400,7 @@ TEST_F(ListWidgetTest, CaptionSwitchesBetweenTextAndIcon)
 TEST_F(ListWidgetTest, MissingIconIsReportedAndShowsNothing)
 {
     const std::string green = sandbox.root() + "/green.xpm";
-    list_test::writeSolidXpm(green, 36, 36, 0x00C000);
+    testing_harness::writeSolidXpm(green, 36, 36, 0x00C000);
     auto list = makeList(150, 2);
     list->setImage(green.c_str());
     show(*list);

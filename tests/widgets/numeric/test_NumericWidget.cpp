@@ -2,6 +2,7 @@
 #include "widgets/QelNumEntryMM.h"
 
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -25,13 +26,7 @@ using testing_harness::runMainLoopUntil;
 
 namespace {
 
-void settle(int milliseconds = 60)
-{
-    gdk_display_sync(gdk_display_get_default());
-    testing_harness::runMainLoopFor(milliseconds);
-    gdk_window_process_all_updates();
-    gdk_display_sync(gdk_display_get_default());
-}
+using testing_harness::settle;
 
 // Counts the calls of the sign hook, which the plain entry leaves empty.
 class SignCountingEntry : public QelK::QelNumEntryMM<int> {

@@ -1,6 +1,6 @@
 #include "widgets/Slider.h"
 
-#include "ScreenGrab.h"
+#include "harness/ScreenPixels.h"
 #include "harness/SandboxRoot.h"
 #include "harness/XInput.h"
 
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-using slider_testing::colourName;
-using slider_testing::ScreenGrab;
-using slider_testing::writeSolidXpm;
+using testing_harness::colourName;
+using testing_harness::ScreenGrab;
+using testing_harness::writeSolidXpm;
 using testing_harness::clickWidget;
 
 namespace {
@@ -72,7 +72,7 @@ protected:
     {
         window.add(*control);
         window.show_all();
-        ASSERT_TRUE(slider_testing::waitUntilMapped(control->track_area()));
+        ASSERT_TRUE(testing_harness::waitUntilMapped(control->track_area()));
     }
 
     std::string label() const { return control->value_label().get_text(); }
