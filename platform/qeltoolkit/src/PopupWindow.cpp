@@ -1,11 +1,8 @@
 #include "PopupWindow.h"
 
+#include "PopupFrame.h"
+
 namespace QelK {
-namespace {
-
-constexpr int FrameWidth = 3;
-
-} // namespace
 
 PopupWindow::PopupWindow(QelGeneralMM* general, Gtk::Window* parent, int width, int height)
     : QelWindowMM(general, width, height)
@@ -27,32 +24,14 @@ void PopupWindow::setParentWindow(Gtk::Window* parent)
 
 void PopupWindow::on_show()
 {
-    if (parent_ == nullptr) {
-        set_position(Gtk::WIN_POS_CENTER);
-    } else {
-        set_position(Gtk::WIN_POS_NONE);
-        int parentX = 0, parentY = 0, parentWidth = 0, parentHeight = 0;
-        parent_->get_position(parentX, parentY);
-        parent_->get_size(parentWidth, parentHeight);
-        move(parentX + (parentWidth - getWidth()) / 2, parentY + (parentHeight - getHeight()) / 2);
-    }
+    placeCentredOver(*this, parent_);
     QelWindowMM::on_show();
 }
 
 bool PopupWindow::on_expose_event(GdkEventExpose* event)
 {
     const bool handled = QelWindowMM::on_expose_event(event);
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gobj()));
-    if (window == nullptr || event->window != window)
-        return handled;
-    // A light frame sets the pop-up off from the black page behind it.
-    cairo_t* cr = gdk_cairo_create(window);
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_set_line_width(cr, FrameWidth);
-    cairo_rectangle(
-        cr, FrameWidth / 2.0, FrameWidth / 2.0, getWidth() - FrameWidth, getHeight() - FrameWidth);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    drawPopupFrame(*this, event);
     return handled;
 }
 

@@ -2,6 +2,7 @@
 
 #include "GlyphPixmap.h"
 #include "NumpadKeyFace.h"
+#include "PopupFrame.h"
 
 #include <gdkmm/color.h>
 #include <pangomm/fontdescription.h>
@@ -18,7 +19,6 @@ constexpr int InnerWidth = QelKeyboardMM::Width - 2 * Margin;
 constexpr int FaceSize = 44;
 constexpr int FaceFont = 22;
 constexpr int GlyphSize = 40;
-constexpr int FrameWidth = 3;
 
 static_assert(2 * Margin + QelKeyboardMM::Columns * QelKeyboardMM::KeySize
             + (QelKeyboardMM::Columns - 1) * Gap
@@ -356,17 +356,7 @@ void QelKeyboardMM::emitTextChanged()
 bool QelKeyboardMM::on_expose_event(GdkEventExpose* event)
 {
     const bool handled = QelWindowMM::on_expose_event(event);
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gobj()));
-    if (window == nullptr || event->window != window)
-        return handled;
-    // A light frame sets the keyboard off from the black page behind it.
-    cairo_t* cr = gdk_cairo_create(window);
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_set_line_width(cr, FrameWidth);
-    cairo_rectangle(
-        cr, FrameWidth / 2.0, FrameWidth / 2.0, getWidth() - FrameWidth, getHeight() - FrameWidth);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    drawPopupFrame(*this, event);
     return handled;
 }
 

@@ -1,6 +1,7 @@
 #include "qeltoolkit/QelMessageBoxMM.h"
 
 #include "GlyphPixmap.h"
+#include "PopupFrame.h"
 #include "qeltoolkit/QelGeneralMM.h"
 
 #include <gdkmm/color.h>
@@ -14,7 +15,6 @@ namespace {
 constexpr int Margin = 12;
 constexpr int AnswerSize = 72;
 constexpr int GlyphSize = 48;
-constexpr int FrameWidth = 3;
 constexpr int DefaultFontSize = 16;
 
 } // namespace
@@ -128,34 +128,16 @@ void QelMessageBoxMM::on_show()
 
 void QelMessageBoxMM::placeOverParent()
 {
-    if (parent_ == nullptr) {
-        set_position(Gtk::WIN_POS_CENTER);
-        return;
-    }
-    set_position(Gtk::WIN_POS_NONE);
-    int parentX = 0, parentY = 0, parentWidth = 0, parentHeight = 0;
-    parent_->get_position(parentX, parentY);
-    parent_->get_size(parentWidth, parentHeight);
     if (centred_)
-        move(parentX + (parentWidth - getWidth()) / 2, parentY + (parentHeight - getHeight()) / 2);
+        placeCentredOver(*this, parent_);
     else
-        move(parentX + offsetX_, parentY + offsetY_);
+        placeAtOffset(*this, parent_, offsetX_, offsetY_);
 }
 
 bool QelMessageBoxMM::on_expose_event(GdkEventExpose* event)
 {
     const bool handled = QelWindowMM::on_expose_event(event);
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gobj()));
-    if (window == nullptr || event->window != window)
-        return handled;
-    // A light frame sets the box off from the black page behind it.
-    cairo_t* cr = gdk_cairo_create(window);
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_set_line_width(cr, FrameWidth);
-    cairo_rectangle(
-        cr, FrameWidth / 2.0, FrameWidth / 2.0, getWidth() - FrameWidth, getHeight() - FrameWidth);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    drawPopupFrame(*this, event);
     return handled;
 }
 

@@ -2,6 +2,7 @@
 
 #include "GlyphPixmap.h"
 #include "NumpadKeyFace.h"
+#include "PopupFrame.h"
 
 #include <gdkmm/color.h>
 #include <glibmm/markup.h>
@@ -24,7 +25,6 @@ constexpr int InnerWidth = QelNumpadMM::Width - 2 * Margin;
 constexpr int FaceSize = 54; // three quarters of the key, as every key image
 constexpr int FaceFont = 26;
 constexpr int GlyphSize = 48;
-constexpr int FrameWidth = 3;
 
 static_assert(KeysY + 5 * QelNumpadMM::KeySize + 4 * Gap + Margin == QelNumpadMM::Height,
     "five rows of keys fill the window");
@@ -423,17 +423,7 @@ void QelNumpadMM::showLook()
 bool QelNumpadMM::on_expose_event(GdkEventExpose* event)
 {
     const bool handled = QelWindowMM::on_expose_event(event);
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gobj()));
-    if (window == nullptr || event->window != window)
-        return handled;
-    // A light frame sets the numpad off from the black page behind it.
-    cairo_t* cr = gdk_cairo_create(window);
-    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    cairo_set_line_width(cr, FrameWidth);
-    cairo_rectangle(
-        cr, FrameWidth / 2.0, FrameWidth / 2.0, getWidth() - FrameWidth, getHeight() - FrameWidth);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    drawPopupFrame(*this, event);
     return handled;
 }
 
