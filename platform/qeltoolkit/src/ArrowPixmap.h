@@ -3,25 +3,15 @@
 // a button face like any XPM image. Owns both.
 #pragma once
 
-#include <gdk/gdk.h>
+#include "MaskedPixmap.h"
 
 namespace QelK {
 
-class ArrowPixmap {
+class ArrowPixmap : public MaskedPixmap {
 public:
     enum class Direction { Up, Down };
 
     ArrowPixmap(Direction direction, int size);
-    ~ArrowPixmap();
-    ArrowPixmap(const ArrowPixmap&) = delete;
-    ArrowPixmap& operator=(const ArrowPixmap&) = delete;
-
-    GdkPixmap* pixmap() const { return pixmap_; }
-    GdkBitmap* mask() const { return mask_; }
-
-private:
-    GdkPixmap* pixmap_ = nullptr;
-    GdkBitmap* mask_ = nullptr;
 };
 
 } // namespace QelK

@@ -32,16 +32,15 @@ void strokeGlyph(cairo_t* cr, GlyphPixmap::Shape shape, double size, double widt
 } // namespace
 
 GlyphPixmap::GlyphPixmap(Shape shape, int size)
+    : MaskedPixmap(size)
 {
     if (size <= 0)
         return;
     const double stroke = size * 0.16;
-    pixmap_ = gdk_pixmap_new(gdk_get_default_root_window(), size, size, -1);
-    mask_ = gdk_pixmap_new(nullptr, size, size, 1);
 
     // Colours for sunlight: a saturated red cross and green tick, each with
     // a white rim so that they stand out on the dark and the amber face.
-    cairo_t* cr = gdk_cairo_create(pixmap_);
+    cairo_t* cr = gdk_cairo_create(pixmap());
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     if (shape == Shape::Cross)
@@ -53,22 +52,9 @@ GlyphPixmap::GlyphPixmap(Shape shape, int size)
 
     // The mask is one bit deep: no antialiasing, and a little wider than
     // the coloured stroke so the white rim shows.
-    cr = gdk_cairo_create(mask_);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_source_rgba(cr, 1, 1, 1, 1);
+    cr = beginMask();
     strokeGlyph(cr, shape, size, stroke + 4);
     cairo_destroy(cr);
-}
-
-GlyphPixmap::~GlyphPixmap()
-{
-    if (pixmap_ != nullptr)
-        g_object_unref(pixmap_);
-    if (mask_ != nullptr)
-        g_object_unref(mask_);
 }
 
 } // namespace QelK

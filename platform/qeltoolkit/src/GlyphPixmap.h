@@ -3,25 +3,15 @@
 // can go on a button face like any XPM image. Owns both.
 #pragma once
 
-#include <gdk/gdk.h>
+#include "MaskedPixmap.h"
 
 namespace QelK {
 
-class GlyphPixmap {
+class GlyphPixmap : public MaskedPixmap {
 public:
     enum class Shape { Cross, Tick };
 
     GlyphPixmap(Shape shape, int size);
-    ~GlyphPixmap();
-    GlyphPixmap(const GlyphPixmap&) = delete;
-    GlyphPixmap& operator=(const GlyphPixmap&) = delete;
-
-    GdkPixmap* pixmap() const { return pixmap_; }
-    GdkBitmap* mask() const { return mask_; }
-
-private:
-    GdkPixmap* pixmap_ = nullptr;
-    GdkBitmap* mask_ = nullptr;
 };
 
 } // namespace QelK

@@ -41,13 +41,12 @@ void textPath(cairo_t* cr, PangoLayout* layout, int size)
 } // namespace
 
 NumpadKeyFace::NumpadKeyFace(const std::string& text, int size, int fontSize)
+    : MaskedPixmap(size)
 {
     if (size <= 0)
         return;
-    pixmap_ = gdk_pixmap_new(gdk_get_default_root_window(), size, size, -1);
-    mask_ = gdk_pixmap_new(nullptr, size, size, 1);
 
-    cairo_t* cr = gdk_cairo_create(pixmap_);
+    cairo_t* cr = gdk_cairo_create(pixmap());
     PangoLayout* layout = fittedLayout(cr, text, size, fontSize);
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
@@ -59,12 +58,7 @@ NumpadKeyFace::NumpadKeyFace(const std::string& text, int size, int fontSize)
     cairo_fill(cr);
 
     // One bit deep: the glyphs and their rim, nothing of the black around.
-    cairo_t* maskCr = gdk_cairo_create(mask_);
-    cairo_set_antialias(maskCr, CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(maskCr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(maskCr, 0, 0, 0, 0);
-    cairo_paint(maskCr);
-    cairo_set_source_rgba(maskCr, 1, 1, 1, 1);
+    cairo_t* maskCr = beginMask();
     textPath(maskCr, layout, size);
     cairo_set_line_width(maskCr, RimWidth);
     cairo_set_line_join(maskCr, CAIRO_LINE_JOIN_ROUND);
@@ -74,14 +68,6 @@ NumpadKeyFace::NumpadKeyFace(const std::string& text, int size, int fontSize)
 
     g_object_unref(layout);
     cairo_destroy(cr);
-}
-
-NumpadKeyFace::~NumpadKeyFace()
-{
-    if (pixmap_ != nullptr)
-        g_object_unref(pixmap_);
-    if (mask_ != nullptr)
-        g_object_unref(mask_);
 }
 
 } // namespace QelK

@@ -4,27 +4,17 @@
 // on the amber one of a held key. Owns both.
 #pragma once
 
-#include <gdk/gdk.h>
+#include "MaskedPixmap.h"
 
 #include <string>
 
 namespace QelK {
 
-class NumpadKeyFace {
+class NumpadKeyFace : public MaskedPixmap {
 public:
     // size: the square image's edge; the text is made smaller until it
     // fits, starting at fontSize points.
     NumpadKeyFace(const std::string& text, int size, int fontSize);
-    ~NumpadKeyFace();
-    NumpadKeyFace(const NumpadKeyFace&) = delete;
-    NumpadKeyFace& operator=(const NumpadKeyFace&) = delete;
-
-    GdkPixmap* pixmap() const { return pixmap_; }
-    GdkBitmap* mask() const { return mask_; }
-
-private:
-    GdkPixmap* pixmap_ = nullptr;
-    GdkBitmap* mask_ = nullptr;
 };
 
 } // namespace QelK
