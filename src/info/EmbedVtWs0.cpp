@@ -1,6 +1,7 @@
 #include "info/EmbedVtWs0.h"
 
 #include "app/SystemPath.h"
+#include "info/WindowIdFile.h"
 #include "widgets/MethodTrace.h"
 
 #include <glibmm/main.h>
@@ -8,7 +9,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace dorovozez {
 namespace {
@@ -53,17 +53,13 @@ int EmbedVtWs0::getVtWs0Id()
 {
     MethodTrace trace(general, "int EmbedVtWs0::getVtWs0Id()");
 
-    std::FILE* file = std::fopen(systemPath(windowIdFile).c_str(), "r");
-    if (file == nullptr) {
+    const WindowIdFile::Result result = WindowIdFile::read(windowIdFile, xid);
+    if (result == WindowIdFile::Result::CannotOpen) {
         std::printf("cannot open file %s :(\n", windowIdFile);
         return -1;
     }
-    char line[100];
-    if (std::fgets(line, sizeof line, file) != nullptr) {
-        xid = static_cast<int>(std::strtol(line, nullptr, 10));
+    if (result == WindowIdFile::Result::Read)
         std::printf("vtws0_xid: %d\n", xid);
-    }
-    std::fclose(file);
     return 0;
 }
 

@@ -3,13 +3,13 @@
 #include "app/SystemPath.h"
 #include "info/PdfManual.h"
 #include "info/PdfReaderPipe.h"
+#include "info/WindowIdFile.h"
 #include "widgets/MethodTrace.h"
 
 #include <glibmm/main.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace dorovozez {
@@ -170,15 +170,10 @@ int PdfGUI::getPdfId()
 {
     MethodTrace trace(general, getPdfIdName);
 
-    std::FILE* file = std::fopen(systemPath(windowIdFile).c_str(), "r");
-    if (file == nullptr) {
+    if (WindowIdFile::read(windowIdFile, xid) == WindowIdFile::Result::CannotOpen) {
         std::fprintf(stderr, "%s - %s\n", getPdfIdName, std::strerror(errno));
         return -1;
     }
-    char line[52];
-    if (std::fgets(line, sizeof line, file) != nullptr)
-        xid = static_cast<int>(std::strtol(line, nullptr, 10));
-    std::fclose(file);
     return 0;
 }
 
