@@ -100,3 +100,8 @@ ls "$shots"
 echo "Program output: $log"
 echo "VQel IPC events seen: $(tr '\n' ' ' < "$sandbox/var/log/vqelipc-events.log")"
 [[ $status -eq 1 ]] || { echo "dorovozez ended with status $status, expected 1 (SIGTERM)" >&2; exit 1; }
+# Every image of every page was installed and found.
+if grep -E 'pixmap not found|NULL' "$log" >&2; then
+  echo "the installed program missed images (above)" >&2
+  exit 1
+fi
