@@ -218,7 +218,7 @@ TEST_F(MessageBox, LooksRightAsARestartQuestion)
     testing_harness::settle(100);
 
     testing_harness::SandboxRoot sandbox;
-    const char* keep = std::getenv("QELK_SCREENSHOT_DIR");
+    const char* keep = std::getenv("DOROVOZEZ_SCREENSHOT_DIR");
     const std::string path
         = (keep != nullptr ? std::string(keep) : sandbox.root()) + "/message_box_question.png";
     EXPECT_TRUE(testing_harness::captureWindow(box, path)) << path;

@@ -396,7 +396,7 @@ TEST_F(NoteBook, LooksRightWithPagesAndNineTabs)
     testing_harness::settle(200);
 
     testing_harness::SandboxRoot sandbox;
-    const char* keep = std::getenv("QELK_SCREENSHOT_DIR");
+    const char* keep = std::getenv("DOROVOZEZ_SCREENSHOT_DIR");
     const std::string path
         = (keep != nullptr ? std::string(keep) : sandbox.root()) + "/notebook_nine_tabs.png";
     EXPECT_TRUE(testing_harness::captureWindow(window, path)) << path;
