@@ -534,7 +534,8 @@ TEST_F(RealConnmanTest, SecuredNetworkAsksOurAgentAndConnectsWithItsPassphrase)
     EXPECT_FALSE(log.inputs[0].name) << "the network's name is known";
     EXPECT_TRUE(log.errors.empty());
     EXPECT_FALSE(agent_has_pending_request());
-    EXPECT_TRUE(service_get_favorite(office.c_str()));
+    // connmand may announce Favorite after the state that made it one.
+    EXPECT_TRUE(waitUntil([] { return service_get_favorite(office.c_str()); }, 5000));
 
     ASSERT_EQ(service_disconnect(office.c_str()), 0);
     ASSERT_TRUE(waitForState(office, CONNMAN_STATE_IDLE));
