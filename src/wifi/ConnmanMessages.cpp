@@ -64,22 +64,35 @@ bool enterVariant(DBusMessageIter* variant, int type, DBusMessageIter* value)
     return dbus_message_iter_get_arg_type(value) == type;
 }
 
+void releasePendingCall(PropertySlot* slot)
+{
+    if (slot->pendingCall != nullptr)
+        dbus_message_unref(slot->pendingCall);
+    slot->pendingCall = nullptr;
+}
+
 void setPropertyReplied(DBusPendingCall* call, void* data)
 {
     auto* slot = static_cast<PropertySlot*>(data);
     DBusMessage* reply = dbus_pending_call_steal_reply(call);
     finish_call(&slot->pending);
-    if (reply == nullptr)
-        return;
-    DBusError error;
-    dbus_error_init(&error);
-    if (dbus_set_error_from_message(&error, reply)) {
-        std::printf("SetProperty Error: %s\n", error.message != nullptr ? error.message : "");
-        std::fflush(stdout);
-        dbus_error_free(&error);
-        schedule_error_notice(slot);
+    DBusMessage* sent = slot->pendingCall;
+    slot->pendingCall = nullptr;
+    if (reply != nullptr) {
+        DBusError error;
+        dbus_error_init(&error);
+        if (dbus_set_error_from_message(&error, reply)) {
+            std::printf("SetProperty Error: %s\n", error.message != nullptr ? error.message : "");
+            std::fflush(stdout);
+            dbus_error_free(&error);
+            schedule_error_notice(slot);
+        } else if (slot->accepted != nullptr && sent != nullptr) {
+            slot->accepted(slot, sent);
+        }
+        dbus_message_unref(reply);
     }
-    dbus_message_unref(reply);
+    if (sent != nullptr)
+        dbus_message_unref(sent);
 }
 
 bool appendBasic(DBusMessageIter* iter, const PropertyValue& value)
@@ -136,6 +149,7 @@ void clear_slot(PropertySlot* slot)
     removeSource(slot->notice);
     removeSource(slot->errorNotice);
     cancel_call(&slot->pending);
+    releasePendingCall(slot);
 }
 
 bool read_string(DBusMessageIter* variant, OptionalString& target)
@@ -581,7 +595,14 @@ int send_set_property(DBusConnection* connection, const char* path, const char* 
         dbus_message_unref(message);
         return -EINVAL;
     }
-    return send_call_with_reply(connection, message, &slot->pending, setPropertyReplied, slot);
+    DBusMessage* kept = dbus_message_ref(message);
+    const int result
+        = send_call_with_reply(connection, message, &slot->pending, setPropertyReplied, slot);
+    if (result == 0)
+        slot->pendingCall = kept;
+    else
+        dbus_message_unref(kept);
+    return result;
 }
 
 } // namespace connman

@@ -23,15 +23,21 @@ namespace dorovozez::connman {
 
 // One property of one object: its deferred notice, its pending SetProperty
 // and its deferred error notice. `fire` and `fireError` are the owner
-// module's, called from the main loop.
+// module's, called from the main loop. `accepted`, where the owner sets it,
+// gets each SetProperty call ConnMan answered without error ("sv", as a
+// PropertyChanged signal carries it): ConnMan signals no change it sees as
+// none, nor every change it makes itself, so the accepted value is the
+// only word the owner gets of it. Called from the D-Bus dispatch.
 struct PropertySlot {
     void* owner = nullptr;
     int index = 0;
     void (*fire)(PropertySlot* slot) = nullptr;
     void (*fireError)(PropertySlot* slot) = nullptr;
+    void (*accepted)(PropertySlot* slot, DBusMessage* call) = nullptr;
     guint notice = 0;
     guint errorNotice = 0;
     DBusPendingCall* pending = nullptr;
+    DBusMessage* pendingCall = nullptr; // the SetProperty sent, while it is pending
 };
 
 // Schedules the slot's notice on the main loop with a zero interval,

@@ -230,6 +230,17 @@ bool propertyChanged(DBusConnection*, DBusMessage* message, void*)
     return true;
 }
 
+// What ConnMan accepted is what it now has: AutoConnect in particular,
+// which connmand turns on by itself when a network is first joined without
+// signalling it, and then signals no change when the WiFi page sets it.
+void storeAccepted(PropertySlot* slot, DBusMessage* call)
+{
+    const char* name = nullptr;
+    DBusMessageIter value;
+    if (read_property_changed(call, &name, &value))
+        readProperty(static_cast<ServiceRecord*>(slot->owner), name, &value, false);
+}
+
 ServiceRecord* findOrCreate(const char* path)
 {
     auto it = registry->services.find(path);
@@ -248,6 +259,7 @@ ServiceRecord* findOrCreate(const char* path)
         created->slots[i].index = i;
         created->slots[i].fire = fireNotice;
         created->slots[i].fireError = fireError;
+        created->slots[i].accepted = storeAccepted;
     }
     created->propertyWatch = dbus_add_signal_watch(registry->connection, Service, path,
         ServiceInterface, PropertyChanged, propertyChanged, nullptr, nullptr);

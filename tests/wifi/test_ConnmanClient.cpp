@@ -344,6 +344,20 @@ TEST_F(ConnmanClientTest, SecondSetPropertyOfOnePropertyIsRefusedUntilTheReply)
     EXPECT_TRUE(waitUntil([] { return service_set_autoconnect(office.c_str(), false) == 0; }));
 }
 
+// connmand turns AutoConnect on silently when it first joins a network and
+// signals nothing when it is then set to the value it has: only the reply
+// tells the client.
+TEST_F(ConnmanClientTest, AcceptedSetPropertyIsStoredThoughConnmanSignalsNothing)
+{
+    startWithTwoNetworks();
+    ASSERT_EQ(service_connect(shed.c_str()), 0);
+    ASSERT_TRUE(waitUntil([] { return service_get_favorite(shed.c_str()); }));
+    EXPECT_FALSE(service_get_autoconnect(shed.c_str())) << "the peer signalled AutoConnect";
+
+    ASSERT_EQ(service_set_autoconnect(shed.c_str(), true), 0);
+    EXPECT_TRUE(waitUntil([] { return service_get_autoconnect(shed.c_str()); }));
+}
+
 struct SetterCase {
     const char* name;
     int (*set)(const char* path);
@@ -430,6 +444,7 @@ TEST_F(ConnmanClientTest, RefusedSetPropertyIsPrintedAndReportedToTheErrorCallba
     EXPECT_EQ(recorder().setPropertyErrors.front(),
         std::make_tuple(office, std::string("AutoConnect"), -1));
     EXPECT_NE(out.find("SetProperty Error: Refused by the scenario\n"), std::string::npos) << out;
+    EXPECT_FALSE(service_get_autoconnect(office.c_str())) << "a refused value is not stored";
     EXPECT_EQ(service_set_autoconnect(office.c_str(), true), 0) << "the slot is free again";
 }
 

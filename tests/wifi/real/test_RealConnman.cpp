@@ -10,6 +10,7 @@
 
 #include "ClientRecorder.h"
 #include "DaemonView.h"
+#include "FarmConnman.h"
 #include "RealConnman.h"
 #include "WifiTestBus.h"
 #include "harness/MainLoop.h"
@@ -17,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -29,17 +29,6 @@ using namespace wifi_test;
 using testing_harness::runMainLoopFor;
 
 namespace {
-
-const char* const officeKey = "GreenTractor2026";
-const char* const wifiTechnology = "/net/connman/technology/wifi";
-const char* const ethernetTechnology = "/net/connman/technology/ethernet";
-// ConnMan names services after the interface's MAC address (set by the
-// helper), the SSID in hex and the security.
-const std::string wired = "/net/connman/service/ethernet_02000000e001_cable";
-const std::string office
-    = "/net/connman/service/wifi_02000000a001_4661726d2d4f6666696365_managed_psk";
-const std::string shed
-    = "/net/connman/service/wifi_02000000a001_4d616368696e652d53686564_managed_none";
 
 std::vector<std::string> paths(GList* list)
 {
@@ -280,31 +269,13 @@ void errorReported(const char* service, const char* error, void* data)
     EXPECT_EQ(log.retryOnError ? agent_error_retry() : agent_error_canceled(), 0);
 }
 
-class RealConnmanTest : public testing::Test {
+class RealConnmanTest : public FarmConnmanTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        daemon = new RealConnman(
-            { std::string("Farm-Office:psk:") + officeKey + ":-4500", "Machine-Shed:open::-6000" });
-        skipReason = daemon->start();
-        if (!skipReason.empty()) {
-            delete daemon;
-            daemon = nullptr;
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete daemon;
-        daemon = nullptr;
-    }
-
     void SetUp() override
     {
-        if (daemon == nullptr)
-            GTEST_SKIP() << "the real ConnMan daemon cannot run here: " << skipReason;
-        stranger = std::make_unique<BusClient>();
-        view = std::make_unique<DaemonView>(*stranger);
+        FarmConnmanTest::SetUp();
+        if (IsSkipped())
+            return;
         recorder() = ClientRecorder {};
         ASSERT_EQ(startClient(), 0);
         ASSERT_TRUE(waitUntil([] { return recorder().appeared == 1; }));
@@ -313,30 +284,9 @@ protected:
 
     void TearDown() override
     {
-        if (daemon == nullptr)
-            return;
-        stopClient();
-        // The next test finds nothing connected over WiFi and no network
-        // remembered.
-        for (const std::string& path : { office, shed }) {
-            if (DaemonView::of(view->services(), path).count("Name") == 0)
-                continue;
-            callAndWait(*stranger,
-                dbus_message_new_method_call(
-                    "net.connman", path.c_str(), "net.connman.Service", "Disconnect"));
-            callAndWait(*stranger,
-                dbus_message_new_method_call(
-                    "net.connman", path.c_str(), "net.connman.Service", "Remove"));
-        }
-        if (HasFailure()) {
-            // All of it with connmand's debug output on, else the end.
-            const std::string out = daemon->output();
-            const size_t keep = g_getenv("DOROVOZEZ_CONNMAND_DEBUG") != nullptr ? out.size() : 6000;
-            std::cout << "--- the daemon's side ---\n"
-                      << out.substr(out.size() > keep ? out.size() - keep : 0) << "\n";
-        }
-        view.reset();
-        stranger.reset();
+        if (daemon != nullptr)
+            stopClient();
+        FarmConnmanTest::TearDown();
     }
 
     // The WiFi technology comes from ConnMan's iwd backend; where that backend
@@ -411,14 +361,7 @@ protected:
         return waitUntil([&] { return service_get_state(path.c_str()) == state; }, timeoutMs);
     }
 
-    static RealConnman* daemon;
-    static std::string skipReason;
-    std::unique_ptr<BusClient> stranger;
-    std::unique_ptr<DaemonView> view;
 };
-
-RealConnman* RealConnmanTest::daemon = nullptr;
-std::string RealConnmanTest::skipReason;
 
 } // namespace
 
