@@ -16,7 +16,6 @@
 #include <qeltoolkit/QelWindowMM.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,12 +128,7 @@ protected:
     // With DOROVOZEZ_SCREENSHOT_DIR set, keeps a picture of the page.
     void screenshot(const std::string& name)
     {
-        const char* dir = std::getenv("DOROVOZEZ_SCREENSHOT_DIR");
-        if (dir == nullptr || *dir == '\0')
-            return;
-        testing_harness::settle(100);
-        g_mkdir_with_parents(dir, 0755);
-        EXPECT_TRUE(testing_harness::captureWindow(window, std::string(dir) + "/" + name + ".png"));
+        EXPECT_TRUE(testing_harness::keepScreenshot(window, name));
     }
 
     testing_harness::SandboxRoot sandbox;

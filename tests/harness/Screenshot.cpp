@@ -1,6 +1,9 @@
 #include "harness/Screenshot.h"
 
+#include "harness/MainLoop.h"
+
 #include <gdk/gdk.h>
+#include <glib.h>
 #include <gtkmm/window.h>
 
 namespace testing_harness {
@@ -21,6 +24,16 @@ bool captureWindow(Gtk::Window& window, const std::string& pngPath)
     const gboolean saved = gdk_pixbuf_save(pixbuf, pngPath.c_str(), "png", nullptr, nullptr);
     g_object_unref(pixbuf);
     return saved;
+}
+
+bool keepScreenshot(Gtk::Window& window, const std::string& name)
+{
+    const char* dir = g_getenv("DOROVOZEZ_SCREENSHOT_DIR");
+    if (dir == nullptr || *dir == '\0')
+        return true;
+    runMainLoopFor(150);
+    g_mkdir_with_parents(dir, 0755);
+    return captureWindow(window, std::string(dir) + "/" + name + ".png");
 }
 
 } // namespace testing_harness

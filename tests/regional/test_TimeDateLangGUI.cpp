@@ -19,7 +19,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -43,12 +42,7 @@ std::string todayIn(const char* format)
 
 void keepPicture(Gtk::Window& window, const std::string& name)
 {
-    const char* dir = std::getenv("DOROVOZEZ_SCREENSHOT_DIR");
-    if (dir == nullptr)
-        return;
-    testing_harness::runMainLoopFor(150);
-    EXPECT_TRUE(testing_harness::captureWindow(window, std::string(dir) + "/" + name + ".png"))
-        << name;
+    EXPECT_TRUE(testing_harness::keepScreenshot(window, name)) << name;
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "harness/XInput.h"
 #include "wifi/CHomePage.h"
 
-#include <glib/gstdio.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <qeltoolkit/QelKbEntryMM.h>
 #include <qeltoolkit/QelKeyboardMM.h>
@@ -170,9 +170,7 @@ void WifiTabDriver::screenshot(const std::string& name) { screenshotOf(*top, nam
 
 void WifiTabDriver::screenshotOf(Gtk::Window& window, const std::string& name)
 {
-    g_mkdir_with_parents("/tmp/wifi-page", 0755);
-    runMainLoopFor(200);
-    testing_harness::captureWindow(window, "/tmp/wifi-page/" + name + ".png");
+    EXPECT_TRUE(testing_harness::keepScreenshot(window, "wifi-" + name)) << name;
 }
 
 } // namespace wifi_test

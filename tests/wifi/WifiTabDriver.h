@@ -59,7 +59,7 @@ public:
     void waitForQuietLog(int quietMs = 600, int timeoutMs = 10000);
     bool waitForLog(const std::string& text, int timeoutMs = 10000);
 
-    // A PNG of the window under /tmp/wifi-page/.
+    // With DOROVOZEZ_SCREENSHOT_DIR set, a picture of the window there.
     void screenshot(const std::string& name);
     void screenshotOf(Gtk::Window& window, const std::string& name);
 
