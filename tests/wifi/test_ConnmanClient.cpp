@@ -94,9 +94,10 @@ protected:
     }
 
     // Runs `send` (which makes the peer send signals) with the client's
-    // connection off the main loop, then takes in everything the peer sent
-    // before answering a ping, so all of it is dispatched in one turn.
-    void inOneTurn(const std::function<void()>& send)
+    // connection off the main loop, then dispatches everything the peer sent
+    // before answering a ping, without a turn of the main loop: the
+    // notices are scheduled and none has run yet.
+    void dispatchBeforeTheNextTurn(const std::function<void()>& send)
     {
         DBusConnection* connection = connman_bus_connection();
         dorovozez::dbus_detach_main_loop(connection);
@@ -109,7 +110,16 @@ protected:
         EXPECT_NE(pong, nullptr);
         if (pong != nullptr)
             dbus_message_unref(pong);
+        while (dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
         dorovozez::dbus_attach_main_loop(connection);
+    }
+
+    // The same, and then the main loop runs: all of it reaches the client
+    // in one turn.
+    void inOneTurn(const std::function<void()>& send)
+    {
+        dispatchBeforeTheNextTurn(send);
         runMainLoopFor(200);
     }
 
@@ -824,7 +834,8 @@ TEST_F(ConnmanClientTest, StartAndStopLeaveNothingBehind)
         ASSERT_TRUE(refreshAndWait());
         ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
         // A notice scheduled, a SetProperty in flight: stop cancels both.
-        peer->setServiceProperties(office, { { "Strength", "11" } });
+        dispatchBeforeTheNextTurn(
+            [this] { peer->setServiceProperties(office, { { "Strength", "11" } }); });
         service_set_autoconnect(office.c_str(), true);
         stopClient();
         runMainLoopFor(100);

@@ -11,6 +11,7 @@
 #include "wifi/CMessageBox.h"
 #include "wifi/CNetworkAddPage.h"
 #include "wifi/CNetworkConnectPage.h"
+#include "wifi/ConnmanServices.h"
 
 #include <gtest/gtest.h>
 #include <qeltoolkit/QelKeyboardMM.h>
@@ -145,6 +146,31 @@ TEST_F(WifiTab, SecuredNetworkIsJoinedWithThePassphraseTypedOnTheKeyboard)
     EXPECT_NE(log.find("Connecting to: Farm-Office"), std::string::npos) << log;
     EXPECT_NE(log.find("Service Connected"), std::string::npos) << log;
     EXPECT_EQ(log.find(officeKey), std::string::npos) << "the passphrase reached the log";
+}
+
+// ConnMan remembers a network the operator joined and turns its AutoConnect
+// on without a word: left from elsewhere and tapped again, it is joined
+// without the connect page.
+TEST_F(WifiTab, NetworkJoinedOnceIsJoinedAgainWithoutAskingForThePassphrase)
+{
+    start(farmScenario());
+    joinOffice(officeKey);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    driver->waitForQuietLog();
+    EXPECT_TRUE(dorovozez::service_get_autoconnect(office.c_str()))
+        << "the tab does not know the network is remembered";
+    callAndWait(peer->control(),
+        dbus_message_new_method_call(
+            "net.connman", office.c_str(), "net.connman.Service", "Disconnect"));
+    ASSERT_TRUE(
+        runMainLoopUntil([this] { return driver->row("Farm-Office").color != "green"; }, 5000));
+    driver->waitForQuietLog();
+    peer->clearCalls();
+
+    driver->tapRow("Farm-Office");
+    EXPECT_EQ(driver->currentPage(), 0) << "no connect page for a remembered network";
+    EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    EXPECT_TRUE(contains(peer->calls(), "Connect " + office));
 }
 
 // A restarted ConnMan has forgotten every agent: without registering ours
