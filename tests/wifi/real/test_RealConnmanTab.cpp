@@ -155,6 +155,10 @@ TEST_F(RealConnmanTab, SecuredNetworkIsJoinedWithThePassphraseAndLaterWithoutAsk
     ASSERT_TRUE(waitForDaemon(office, "State", "idle"));
     ASSERT_TRUE(
         runMainLoopUntil([this] { return driver->row("Farm-Office").color != "green"; }, 5000));
+    // connmand does not join by itself a network a client left, not even
+    // after a scan; the connman peer stands on that.
+    clickWidget(home().scanButton());
+    EXPECT_FALSE(waitUntil([this] { return daemonConnected(office); }, 3000));
     driver->waitForQuietLog();
     driver->tapRow("Farm-Office");
     EXPECT_EQ(driver->currentPage(), 0) << "no connect page for a remembered network";
