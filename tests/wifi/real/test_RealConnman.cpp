@@ -526,8 +526,14 @@ TEST_F(RealConnmanTest, WrongPassphraseIsReportedAsInvalidKeyAndTheNextConnectAs
     EXPECT_FALSE(agent_has_pending_request());
 }
 
+// A service the new daemon finds is announced in ServicesChanged alone, not
+// in its own PropertyChanged; the client takes ServicesChanged after a
+// refresh with WiFi powered, as the WiFi page always makes it.
 TEST_F(RealConnmanTest, DaemonRestartIsFollowed)
 {
+    if (!wifiUsable())
+        GTEST_SKIP() << "connmand's iwd backend gave no WiFi technology";
+    ASSERT_TRUE(powerWifi(true));
     ASSERT_TRUE(refreshAndWait());
     ASSERT_TRUE(waitUntil([] { return service_is_connected(wired.c_str()); }, 20000));
     const std::string before = connman_bus_owner() != nullptr ? connman_bus_owner() : "";
@@ -535,6 +541,7 @@ TEST_F(RealConnmanTest, DaemonRestartIsFollowed)
     ClientRecorder notices;
     ASSERT_EQ(service_set_property_cb(wired.c_str(), recordProperty, &notices), 0);
     const size_t added = recorder().technologiesAdded.size();
+    const int changed = recorder().servicesChanged;
 
     ASSERT_TRUE(daemon->restart());
     ASSERT_TRUE(waitUntil([] { return recorder().vanished == 1 && recorder().appeared == 2; }));
@@ -542,7 +549,9 @@ TEST_F(RealConnmanTest, DaemonRestartIsFollowed)
     EXPECT_NE(connman_bus_owner(), before) << "a new connmand, a new unique name";
 
     // The new daemon's signals are taken: it announces its technologies, and
-    // its ethernet service goes through DHCP to ready again.
+    // its ethernet service goes through DHCP to ready again. The old daemon
+    // may or may not signal its service going down before it ends (it does
+    // not on a loaded machine); the new one lists the service anew.
     ASSERT_TRUE(waitUntil([&] {
         return std::count(recorder().technologiesAdded.begin() + added,
                    recorder().technologiesAdded.end(), ethernetTechnology)
@@ -550,10 +559,13 @@ TEST_F(RealConnmanTest, DaemonRestartIsFollowed)
     }));
     ASSERT_TRUE(waitUntil(
         [&] {
-            return notices.noticesOf(wired, "State") >= 1 && service_is_connected(wired.c_str());
+            return (notices.noticesOf(wired, "State") >= 1 || recorder().servicesChanged > changed)
+                && service_is_connected(wired.c_str());
         },
         20000))
-        << "daemon: " << DaemonView::of(view->services(), wired)["State"];
+        << "daemon: " << DaemonView::of(view->services(), wired)["State"] << ", client "
+        << service_get_state(wired.c_str()) << " after " << notices.noticesOf(wired, "State")
+        << " State notices and " << recorder().servicesChanged << " ServicesChanged";
     EXPECT_EQ(waitForServicesMirrored(), "");
     std::vector<std::string> expected = pathsOf(view->technologies());
     std::sort(expected.begin(), expected.end());
