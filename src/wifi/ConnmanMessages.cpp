@@ -76,8 +76,6 @@ void setPropertyReplied(DBusPendingCall* call, void* data)
     auto* slot = static_cast<PropertySlot*>(data);
     DBusMessage* reply = dbus_pending_call_steal_reply(call);
     finish_call(&slot->pending);
-    DBusMessage* sent = slot->pendingCall;
-    slot->pendingCall = nullptr;
     if (reply != nullptr) {
         DBusError error;
         dbus_error_init(&error);
@@ -86,13 +84,12 @@ void setPropertyReplied(DBusPendingCall* call, void* data)
             std::fflush(stdout);
             dbus_error_free(&error);
             schedule_error_notice(slot);
-        } else if (slot->accepted != nullptr && sent != nullptr) {
-            slot->accepted(slot, sent);
+        } else if (slot->accepted != nullptr && slot->pendingCall != nullptr) {
+            slot->accepted(slot, slot->pendingCall);
         }
         dbus_message_unref(reply);
     }
-    if (sent != nullptr)
-        dbus_message_unref(sent);
+    releasePendingCall(slot);
 }
 
 bool appendBasic(DBusMessageIter* iter, const PropertyValue& value)
