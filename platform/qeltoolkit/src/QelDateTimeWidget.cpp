@@ -1,5 +1,7 @@
 #include "qeltoolkit/QelDateTimeWidget.h"
 
+#include "ClockWidgetCore.h"
+
 namespace QelK {
 
 QelDateTimeWidget::QelDateTimeWidget(QelGeneralMM* general)
@@ -8,8 +10,8 @@ QelDateTimeWidget::QelDateTimeWidget(QelGeneralMM* general)
     , time_(general)
 {
     // The parts ask this widget's flag at every tap.
-    date_.ownerEditable_ = &editable;
-    time_.ownerEditable_ = &editable;
+    date_.core_->followOwnerEditable(&editable);
+    time_.core_->followOwnerEditable(&editable);
     // Setting one part may move the other (a time set across midnight).
     date_.signal_clock_set().connect(sigc::mem_fun(time_, &QelTimeWidget::refresh));
     time_.signal_clock_set().connect(sigc::mem_fun(date_, &QelDateWidget::refresh));

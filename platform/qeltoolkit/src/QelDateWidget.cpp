@@ -1,22 +1,18 @@
 #include "qeltoolkit/QelDateWidget.h"
 
-#include "ClockFace.h"
 #include "ClockSetWindow.h"
 #include "ClockText.h"
-#include "ClockTicker.h"
-#include "SystemClock.h"
+#include "ClockWidgetCore.h"
 
 namespace QelK {
 
 QelDateWidget::QelDateWidget(QelGeneralMM* general)
-    : general_(general)
-    , face_(
-          std::make_unique<ClockFace>(general, ClockFace::Symbol::Calendar, FaceWidth, FaceHeight))
-    , ticker_(std::make_unique<ClockTicker>(sigc::mem_fun(*this, &QelDateWidget::refresh)))
+    : core_(std::make_unique<ClockWidgetCore>(
+        general, ClockFace::Symbol::Calendar, FaceWidth, FaceHeight,
+        [this](const std::tm& local) { return formatDate(local, format_); },
+        [this] { open_setter(); }))
 {
-    face_->set_tappable([this] { return get_editable(); });
-    face_->signal_tapped().connect(sigc::mem_fun(*this, &QelDateWidget::onTapped));
-    pack_start(*face_, Gtk::PACK_SHRINK);
+    pack_start(core_->face(), Gtk::PACK_SHRINK);
     refresh();
 }
 
@@ -27,42 +23,26 @@ void QelDateWidget::set_format(QelDateFormat format)
     if (!isDateFormat(format))
         return;
     format_ = format;
-    show_time(shown_);
+    core_->rewrite();
 }
 
-void QelDateWidget::setParentWindow(Gtk::Window* parent)
-{
-    parent_ = parent;
-    if (setter_)
-        setter_->setParentWindow(parent);
-}
+void QelDateWidget::setParentWindow(Gtk::Window* parent) { core_->setParentWindow(parent); }
 
-void QelDateWidget::start_ticking()
-{
-    refresh();
-    ticker_->start();
-}
+void QelDateWidget::start_ticking() { core_->startTicking(); }
 
-void QelDateWidget::stop_ticking() { ticker_->stop(); }
+void QelDateWidget::stop_ticking() { core_->stopTicking(); }
 
-bool QelDateWidget::is_ticking() const { return ticker_->running(); }
+bool QelDateWidget::is_ticking() const { return core_->ticking(); }
 
-bool QelDateWidget::get_editable() const
-{
-    return ownerEditable_ != nullptr ? *ownerEditable_ : editable_;
-}
+void QelDateWidget::set_editable(bool editable) { core_->setEditable(editable); }
 
-void QelDateWidget::refresh() { show_time(std::time(nullptr)); }
+bool QelDateWidget::get_editable() const { return core_->editable(); }
 
-void QelDateWidget::show_time(std::time_t when)
-{
-    shown_ = when;
-    std::tm local {};
-    localtime_r(&when, &local);
-    face_->set_text(formatDate(local, format_));
-}
+void QelDateWidget::refresh() { core_->refresh(); }
 
-std::string QelDateWidget::get_text() const { return face_->get_text(); }
+void QelDateWidget::show_time(std::time_t when) { core_->showTime(when); }
+
+std::string QelDateWidget::get_text() const { return core_->text(); }
 
 bool QelDateWidget::set_date(int year, int month, int day)
 {
@@ -75,11 +55,7 @@ bool QelDateWidget::set_date(int year, int month, int day)
     local.tm_year = year - 1900;
     local.tm_mon = month - 1;
     local.tm_mday = day;
-    if (!setSystemClock(local))
-        return false;
-    refresh();
-    clockSet_.emit();
-    return true;
+    return core_->setClock(local);
 }
 
 void QelDateWidget::open_setter()
@@ -107,7 +83,7 @@ void QelDateWidget::open_setter()
         }
         columns.push_back(column);
     }
-    setter_ = std::make_unique<ClockSetWindow>(general_, parent_, std::move(columns));
+    ClockSetWindow& setter = core_->newSetter(std::move(columns));
 
     const std::array<DateField, 3> order = dateFieldOrder(format_);
     auto columnOf = [order](DateField field) {
@@ -120,30 +96,24 @@ void QelDateWidget::open_setter()
     const int dayColumn = columnOf(DateField::Day);
     const int monthColumn = columnOf(DateField::Month);
     const int yearColumn = columnOf(DateField::Year);
-    setter_->setAdjuster([=](ClockSetWindow& window) {
+    setter.setAdjuster([=](ClockSetWindow& window) {
         window.setMaximum(
             dayColumn, daysInMonth(window.value(yearColumn), window.value(monthColumn)));
     });
-    setter_->signal_confirmed().connect([this, dayColumn, monthColumn, yearColumn] {
-        const int year = setter_->value(yearColumn);
-        const int month = setter_->value(monthColumn);
-        const int day = setter_->value(dayColumn);
-        setter_->hide();
+    setter.signal_confirmed().connect([this, &setter, dayColumn, monthColumn, yearColumn] {
+        const int year = setter.value(yearColumn);
+        const int month = setter.value(monthColumn);
+        const int day = setter.value(dayColumn);
+        setter.hide();
         set_date(year, month, day);
     });
-    setter_->show();
+    setter.show();
 }
 
-void QelDateWidget::hide_setter()
-{
-    if (setter_)
-        setter_->hide();
-}
+void QelDateWidget::hide_setter() { core_->hideSetter(); }
 
-void QelDateWidget::onTapped()
-{
-    if (get_editable())
-        open_setter();
-}
+ClockSetWindow* QelDateWidget::get_setter() { return core_->setter(); }
+
+sigc::signal<void> QelDateWidget::signal_clock_set() { return core_->signalClockSet(); }
 
 } // namespace QelK

@@ -1,21 +1,18 @@
 #include "qeltoolkit/QelTimeWidget.h"
 
-#include "ClockFace.h"
 #include "ClockSetWindow.h"
 #include "ClockText.h"
-#include "ClockTicker.h"
-#include "SystemClock.h"
+#include "ClockWidgetCore.h"
 
 namespace QelK {
 
 QelTimeWidget::QelTimeWidget(QelGeneralMM* general)
-    : general_(general)
-    , face_(std::make_unique<ClockFace>(general, ClockFace::Symbol::Clock, FaceWidth, FaceHeight))
-    , ticker_(std::make_unique<ClockTicker>(sigc::mem_fun(*this, &QelTimeWidget::refresh)))
+    : core_(std::make_unique<ClockWidgetCore>(
+        general, ClockFace::Symbol::Clock, FaceWidth, FaceHeight,
+        [this](const std::tm& local) { return formatTime(local, format_); },
+        [this] { open_setter(); }))
 {
-    face_->set_tappable([this] { return get_editable(); });
-    face_->signal_tapped().connect(sigc::mem_fun(*this, &QelTimeWidget::onTapped));
-    pack_start(*face_, Gtk::PACK_SHRINK);
+    pack_start(core_->face(), Gtk::PACK_SHRINK);
     refresh();
 }
 
@@ -26,42 +23,26 @@ void QelTimeWidget::set_format(QelTimeFormat format)
     if (!isTimeFormat(format))
         return;
     format_ = format;
-    show_time(shown_);
+    core_->rewrite();
 }
 
-void QelTimeWidget::setParentWindow(Gtk::Window* parent)
-{
-    parent_ = parent;
-    if (setter_)
-        setter_->setParentWindow(parent);
-}
+void QelTimeWidget::setParentWindow(Gtk::Window* parent) { core_->setParentWindow(parent); }
 
-void QelTimeWidget::start_ticking()
-{
-    refresh();
-    ticker_->start();
-}
+void QelTimeWidget::start_ticking() { core_->startTicking(); }
 
-void QelTimeWidget::stop_ticking() { ticker_->stop(); }
+void QelTimeWidget::stop_ticking() { core_->stopTicking(); }
 
-bool QelTimeWidget::is_ticking() const { return ticker_->running(); }
+bool QelTimeWidget::is_ticking() const { return core_->ticking(); }
 
-bool QelTimeWidget::get_editable() const
-{
-    return ownerEditable_ != nullptr ? *ownerEditable_ : editable_;
-}
+void QelTimeWidget::set_editable(bool editable) { core_->setEditable(editable); }
 
-void QelTimeWidget::refresh() { show_time(std::time(nullptr)); }
+bool QelTimeWidget::get_editable() const { return core_->editable(); }
 
-void QelTimeWidget::show_time(std::time_t when)
-{
-    shown_ = when;
-    std::tm local {};
-    localtime_r(&when, &local);
-    face_->set_text(formatTime(local, format_));
-}
+void QelTimeWidget::refresh() { core_->refresh(); }
 
-std::string QelTimeWidget::get_text() const { return face_->get_text(); }
+void QelTimeWidget::show_time(std::time_t when) { core_->showTime(when); }
+
+std::string QelTimeWidget::get_text() const { return core_->text(); }
 
 bool QelTimeWidget::set_time(int hour, int minute, int second)
 {
@@ -73,11 +54,7 @@ bool QelTimeWidget::set_time(int hour, int minute, int second)
     local.tm_hour = hour;
     local.tm_min = minute;
     local.tm_sec = second;
-    if (!setSystemClock(local))
-        return false;
-    refresh();
-    clockSet_.emit();
-    return true;
+    return core_->setClock(local);
 }
 
 void QelTimeWidget::open_setter()
@@ -95,28 +72,22 @@ void QelTimeWidget::open_setter()
     columns.push_back({ "mm", 0, 59, local.tm_min, 2, {} });
     if (twelve)
         columns.push_back({ "", 0, 1, afterNoon(local.tm_hour) ? 1 : 0, 2, { "AM", "PM" } });
-    setter_ = std::make_unique<ClockSetWindow>(general_, parent_, std::move(columns));
+    ClockSetWindow& setter = core_->newSetter(std::move(columns));
 
-    setter_->signal_confirmed().connect([this, twelve] {
+    setter.signal_confirmed().connect([this, &setter, twelve] {
         const int hour
-            = twelve ? hourOfDay(setter_->value(0), setter_->value(2) == 1) : setter_->value(0);
-        const int minute = setter_->value(1);
-        setter_->hide();
+            = twelve ? hourOfDay(setter.value(0), setter.value(2) == 1) : setter.value(0);
+        const int minute = setter.value(1);
+        setter.hide();
         set_time(hour, minute, 0);
     });
-    setter_->show();
+    setter.show();
 }
 
-void QelTimeWidget::hide_setter()
-{
-    if (setter_)
-        setter_->hide();
-}
+void QelTimeWidget::hide_setter() { core_->hideSetter(); }
 
-void QelTimeWidget::onTapped()
-{
-    if (get_editable())
-        open_setter();
-}
+ClockSetWindow* QelTimeWidget::get_setter() { return core_->setter(); }
+
+sigc::signal<void> QelTimeWidget::signal_clock_set() { return core_->signalClockSet(); }
 
 } // namespace QelK

@@ -28,9 +28,8 @@ class Window;
 
 namespace QelK {
 
-class ClockFace;
 class ClockSetWindow;
-class ClockTicker;
+class ClockWidgetCore;
 class QelGeneralMM;
 
 class QelDateWidget : public Gtk::HBox {
@@ -58,7 +57,7 @@ public:
     bool is_ticking() const;
 
     // While editable a tap opens the setting pop-up (off by default).
-    void set_editable(bool editable) { editable_ = editable; }
+    void set_editable(bool editable);
     bool get_editable() const;
 
     // Shows the date of the current time, or of `when`.
@@ -77,27 +76,17 @@ public:
     void open_setter();
     void hide_setter();
     // The open or last pop-up; null before the first.
-    ClockSetWindow* get_setter() { return setter_.get(); }
+    ClockSetWindow* get_setter();
 
     // After the system clock was set from this widget.
-    sigc::signal<void> signal_clock_set() { return clockSet_; }
+    sigc::signal<void> signal_clock_set();
 
 private:
     friend class QelDateTimeWidget;
 
-    void onTapped();
-
-    QelGeneralMM* general_;
-    Gtk::Window* parent_ = nullptr;
     QelDateFormat format_ = DATE_FORMAT_DDMMYYYY;
-    bool editable_ = false;
-    // Set by an owning date/time widget, whose own flag then decides.
-    const bool* ownerEditable_ = nullptr;
-    std::time_t shown_ = 0;
-    sigc::signal<void> clockSet_;
-    std::unique_ptr<ClockFace> face_;
-    std::unique_ptr<ClockTicker> ticker_;
-    std::unique_ptr<ClockSetWindow> setter_;
+    // The face, ticker and pop-up, kept alike with the other clock widget.
+    std::unique_ptr<ClockWidgetCore> core_;
 };
 
 } // namespace QelK

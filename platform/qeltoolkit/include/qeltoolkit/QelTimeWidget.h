@@ -27,9 +27,8 @@ class Window;
 
 namespace QelK {
 
-class ClockFace;
 class ClockSetWindow;
-class ClockTicker;
+class ClockWidgetCore;
 class QelGeneralMM;
 
 class QelTimeWidget : public Gtk::HBox {
@@ -55,7 +54,7 @@ public:
     bool is_ticking() const;
 
     // While editable a tap opens the setting pop-up (off by default).
-    void set_editable(bool editable) { editable_ = editable; }
+    void set_editable(bool editable);
     bool get_editable() const;
 
     void refresh();
@@ -70,25 +69,16 @@ public:
 
     void open_setter();
     void hide_setter();
-    ClockSetWindow* get_setter() { return setter_.get(); }
+    ClockSetWindow* get_setter();
 
-    sigc::signal<void> signal_clock_set() { return clockSet_; }
+    sigc::signal<void> signal_clock_set();
 
 private:
     friend class QelDateTimeWidget;
 
-    void onTapped();
-
-    QelGeneralMM* general_;
-    Gtk::Window* parent_ = nullptr;
     QelTimeFormat format_ = TIME_FORMAT_24H;
-    bool editable_ = false;
-    const bool* ownerEditable_ = nullptr;
-    std::time_t shown_ = 0;
-    sigc::signal<void> clockSet_;
-    std::unique_ptr<ClockFace> face_;
-    std::unique_ptr<ClockTicker> ticker_;
-    std::unique_ptr<ClockSetWindow> setter_;
+    // The face, ticker and pop-up, kept alike with the other clock widget.
+    std::unique_ptr<ClockWidgetCore> core_;
 };
 
 } // namespace QelK
