@@ -1,6 +1,6 @@
 #include "ClockFace.h"
 
-#include "qeltoolkit/QelGeneralMM.h"
+#include "TouchPress.h"
 
 #include <pango/pangocairo.h>
 
@@ -71,29 +71,17 @@ void ClockFace::set_text(const std::string& text, const std::string& detail)
 
 bool ClockFace::on_button_press_event(GdkEventButton* event)
 {
-    if (event->type != GDK_BUTTON_PRESS || event->button != 1)
-        return false;
     if (!tappable_ || !tappable_())
         return false;
-    pressed_ = true;
-    queue_draw();
-    if (general_ != nullptr)
-        general_->keyClick();
-    return true;
+    return beginPress(*this, general_, pressed_, *event);
 }
 
 bool ClockFace::on_button_release_event(GdkEventButton* event)
 {
-    if (event->button != 1 || !pressed_)
-        return false;
-    pressed_ = false;
-    queue_draw();
-    const Gtk::Allocation allocation = get_allocation();
-    const bool inside = event->x >= 0 && event->y >= 0 && event->x < allocation.get_width()
-        && event->y < allocation.get_height();
-    if (inside)
+    const PressEnd end = endPress(*this, pressed_, *event);
+    if (end == PressEnd::Inside)
         tapped_.emit();
-    return true;
+    return end != PressEnd::NotHeld;
 }
 
 bool ClockFace::onGrabBroken(GdkEventGrabBroken*)

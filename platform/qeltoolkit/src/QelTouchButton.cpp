@@ -1,6 +1,7 @@
 #include "qeltoolkit/QelTouchButton.h"
 
 #include "PixmapDrawing.h"
+#include "TouchPress.h"
 #include "qeltoolkit/QelGeneralMM.h"
 
 #include <pango/pangocairo.h>
@@ -170,27 +171,13 @@ void QelTouchButton::on_state_changed(Gtk::StateType previous)
 
 bool QelTouchButton::onPress(GdkEventButton* event)
 {
-    // A quick double tap also brings GDK_2BUTTON_PRESS after the second
-    // plain press; only the plain presses count.
-    if (event->type != GDK_BUTTON_PRESS || event->button != 1)
-        return false;
-    pressed_ = true;
-    queue_draw();
-    if (context_ != nullptr)
-        context_->keyClick();
+    beginPress(*this, context_, pressed_, *event);
     return false;
 }
 
 bool QelTouchButton::onRelease(GdkEventButton* event)
 {
-    if (event->button != 1 || !pressed_)
-        return false;
-    pressed_ = false;
-    queue_draw();
-    const Gtk::Allocation allocation = get_allocation();
-    const bool inside = event->x >= 0 && event->y >= 0 && event->x < allocation.get_width()
-        && event->y < allocation.get_height();
-    if (inside && is_sensitive())
+    if (endPress(*this, pressed_, *event) == PressEnd::Inside && is_sensitive())
         emit_clicked();
     return false;
 }
