@@ -9,6 +9,13 @@ constexpr int FrameWidth = 3;
 
 } // namespace
 
+void setPopupHints(QelWindowMM& popup)
+{
+    popup.set_resizable(false);
+    popup.set_skip_taskbar_hint(true);
+    popup.set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+}
+
 void placeAtOffset(QelWindowMM& popup, Gtk::Window* parent, int offsetX, int offsetY)
 {
     if (parent == nullptr) {

@@ -1,6 +1,7 @@
 // What every pop-up of the toolkit (message box, numpad, keyboard, clock and
-// zone pop-ups) shares: the place it opens at over its parent window, and
-// the light frame that sets it off from the black page behind it.
+// zone pop-ups) shares: its window hints, the place it opens at over its
+// parent window, and the light frame that sets it off from the black page
+// behind it.
 #pragma once
 
 #include <gdk/gdk.h>
@@ -12,6 +13,9 @@ class Window;
 namespace QelK {
 
 class QelWindowMM;
+
+// A fixed-size dialog that keeps out of the taskbar.
+void setPopupHints(QelWindowMM& popup);
 
 // Places the pop-up centred over the parent as the parent stands now, or
 // centred on the screen without a parent. Call before showing.

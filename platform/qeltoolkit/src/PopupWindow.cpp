@@ -8,9 +8,7 @@ PopupWindow::PopupWindow(QelGeneralMM* general, Gtk::Window* parent, int width, 
     : QelWindowMM(general, width, height)
 {
     set_modal(true);
-    set_resizable(false);
-    set_skip_taskbar_hint(true);
-    set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+    setPopupHints(*this);
     setParentWindow(parent);
 }
 

@@ -110,9 +110,7 @@ QelKeyboardMM::QelKeyboardMM(QelGeneralMM* context)
 {
     set_title(keyboardTitle);
     set_keep_above(keyboardAbove);
-    set_resizable(false);
-    set_skip_taskbar_hint(true);
-    set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+    setPopupHints(*this);
 
     display_.modify_font(font(24));
     display_.modify_fg(Gtk::STATE_NORMAL, Gdk::Color("white"));

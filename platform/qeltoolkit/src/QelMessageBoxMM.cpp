@@ -29,9 +29,7 @@ QelMessageBoxMM::QelMessageBoxMM(
     , consentButton_(general, AnswerSize)
 {
     set_modal(true);
-    set_resizable(false);
-    set_skip_taskbar_hint(true);
-    set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+    setPopupHints(*this);
     setParentWindow(parent);
 
     const int boxWidth = getWidth();

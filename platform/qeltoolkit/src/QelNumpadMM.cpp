@@ -125,9 +125,7 @@ QelNumpadMM::QelNumpadMM(QelGeneralMM* context)
 {
     set_title(numpadTitle);
     set_keep_above(numpadAbove);
-    set_resizable(false);
-    set_skip_taskbar_hint(true);
-    set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
+    setPopupHints(*this);
 
     valueLabel_.modify_font(font(28));
     valueLabel_.modify_fg(Gtk::STATE_NORMAL, Gdk::Color("white"));
