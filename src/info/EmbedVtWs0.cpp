@@ -1,6 +1,7 @@
 #include "info/EmbedVtWs0.h"
 
 #include "app/SystemPath.h"
+#include "info/SocketEmbed.h"
 #include "info/WindowIdFile.h"
 #include "widgets/MethodTrace.h"
 
@@ -63,25 +64,11 @@ int EmbedVtWs0::getVtWs0Id()
     return 0;
 }
 
-bool EmbedVtWs0::socketAnchored()
-{
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(socket.gobj()));
-    return gtk_widget_is_toplevel(top);
-}
-
 bool EmbedVtWs0::connectVtWs0()
 {
     MethodTrace trace(general, "bool EmbedVtWs0::connectVtWs0()");
     std::printf("connectVtWs0\n");
-
-    if (xid == -1 || xid == 0)
-        return false;
-    if (socket.get_plug_window())
-        return true;
-    if (!socketAnchored())
-        return false;
-    socket.add_id(static_cast<Gdk::NativeWindow>(xid));
-    return static_cast<bool>(socket.get_plug_window());
+    return embedWindow(socket, xid) == SocketEmbed::Embedded;
 }
 
 bool EmbedVtWs0::reconnect()

@@ -50,7 +50,6 @@ public:
 
 private:
     void startPolling();
-    bool socketAnchored();
 
     int xid;
     Gtk::Socket socket;

@@ -3,6 +3,7 @@
 #include "app/SystemPath.h"
 #include "info/PdfManual.h"
 #include "info/PdfReaderPipe.h"
+#include "info/SocketEmbed.h"
 #include "info/WindowIdFile.h"
 #include "widgets/MethodTrace.h"
 
@@ -177,31 +178,16 @@ int PdfGUI::getPdfId()
     return 0;
 }
 
-bool PdfGUI::socketAnchored()
-{
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(socket.gobj()));
-    return gtk_widget_is_toplevel(top);
-}
-
 bool PdfGUI::connectPdf()
 {
     MethodTrace trace(general, "bool PdfGUI::connectPdf()");
 
-    // No id: there is nothing to ask for.
-    if (xid == -1 || xid == 0)
-        return false;
-    if (socket.get_plug_window())
-        return true;
-    // Embedding needs the socket inside a window; show_event tries again.
-    if (!socketAnchored())
-        return false;
-    socket.add_id(static_cast<Gdk::NativeWindow>(xid));
-    if (!socket.get_plug_window()) {
-        // The id file outlived its reader.
+    // A socket not yet in a window is tried again by show_event.
+    const SocketEmbed embedded = embedWindow(socket, xid);
+    // The id file outlived its reader.
+    if (embedded == SocketEmbed::Gone)
         xid = -1;
-        return false;
-    }
-    return true;
+    return embedded == SocketEmbed::Embedded;
 }
 
 void PdfGUI::plug_added()

@@ -90,7 +90,6 @@ private:
 
     void startReader(const std::string& pipe);
     bool awaitReader();
-    bool socketAnchored();
 
     int xid;
     Gtk::Socket socket;
