@@ -2,6 +2,7 @@
 
 #include "widgets/MethodTrace.h"
 #include "wifi/WifiImages.h"
+#include "wifi/WifiPageForm.h"
 #include "wifi/WifiPageImage.h"
 
 #include <pangomm/fontdescription.h>
@@ -50,17 +51,10 @@ CNetworkAddPage::CNetworkAddPage(QelK::QelGeneralMM* context)
 
     setWifiImage(general, keyIcon, passwordImage);
     put(keyIcon, 10, 170);
-    keyEntry.set_width_chars(7);
-    keyEntry.set_visibility(false);
-    keyEntry.set_invisible_char('*');
-    keyEntry.modify_font(Pango::FontDescription("monospace 14"));
+    setSecretEntryLook(keyEntry);
     put(keyEntry, 70, 170);
 
-    okBtn.set_image(okImage);
-    okBtn.set_enabled(false);
-    put(okBtn, 70, 230);
-    cancelBtn.set_image(cancelImage);
-    put(cancelBtn, 414, 230);
+    putOkCancel(*this, okBtn, okImage, cancelBtn, cancelImage, 230);
 
     // The key image follows the security choice, not show-all.
     keyIcon.set_no_show_all(true);

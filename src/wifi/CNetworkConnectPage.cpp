@@ -2,6 +2,7 @@
 
 #include "widgets/MethodTrace.h"
 #include "wifi/WifiImages.h"
+#include "wifi/WifiPageForm.h"
 #include "wifi/WifiPageImage.h"
 
 #include <gdkmm/color.h>
@@ -31,18 +32,11 @@ CNetworkConnectPage::CNetworkConnectPage(QelK::QelGeneralMM* context)
     setWifiImage(general, passwordIcon, passwordImage);
     put(passwordIcon, 10, 125);
     passphraseEntry.set_size_request(392, 30);
-    passphraseEntry.set_width_chars(7);
     passphraseEntry.set_max_chars(64);
-    passphraseEntry.set_visibility(false);
-    passphraseEntry.set_invisible_char('*');
-    passphraseEntry.modify_font(Pango::FontDescription("monospace 14"));
+    setSecretEntryLook(passphraseEntry);
     put(passphraseEntry, 70, 125);
 
-    okBtn.set_image(okImage);
-    okBtn.set_enabled(false);
-    put(okBtn, 70, 250);
-    cancelBtn.set_image(cancelImage);
-    put(cancelBtn, 414, 250);
+    putOkCancel(*this, okBtn, okImage, cancelBtn, cancelImage, 250);
 
     passphraseEntry.signal_value_set().connect(
         sigc::mem_fun(*this, &CNetworkConnectPage::on_passphrase_set));
