@@ -75,6 +75,28 @@ const DBusPropertyTable* findProperty(const Interface* iface, const char* name)
     return nullptr;
 }
 
+// A property with an exists callback is there only while it says so.
+bool propertyPresent(const DBusPropertyTable* property, void* userData)
+{
+    return property->exists == nullptr || property->exists(property, userData);
+}
+
+bool propertyReadable(const DBusPropertyTable* property, void* userData)
+{
+    return property->get != nullptr && propertyPresent(property, userData);
+}
+
+// The property's value as a variant appended at iter; false when its getter
+// failed.
+bool appendPropertyValue(DBusMessageIter* iter, const DBusPropertyTable* property, void* userData)
+{
+    DBusMessageIter variant;
+    dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, property->type, &variant);
+    const bool ok = property->get(property, &variant, userData);
+    dbus_message_iter_close_container(iter, &variant);
+    return ok;
+}
+
 void appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 void appendf(std::string& text, const char* format, ...)
@@ -166,17 +188,14 @@ DBusMessage* introspect(DBusConnection*, DBusMessage* message, void* userData)
     return reply;
 }
 
-bool appendPropertyEntry(DBusMessageIter* dict, const DBusPropertyTable* property, void* userData)
+// GetAll goes on past a getter that fails.
+void appendPropertyEntry(DBusMessageIter* dict, const DBusPropertyTable* property, void* userData)
 {
     DBusMessageIter entry;
-    DBusMessageIter variant;
     dbus_message_iter_open_container(dict, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
     dbus_message_iter_append_basic(&entry, DBUS_TYPE_STRING, &property->name);
-    dbus_message_iter_open_container(&entry, DBUS_TYPE_VARIANT, property->type, &variant);
-    const bool ok = property->get(property, &variant, userData);
-    dbus_message_iter_close_container(&entry, &variant);
+    appendPropertyValue(&entry, property, userData);
     dbus_message_iter_close_container(dict, &entry);
-    return ok;
 }
 
 DBusMessage* propertiesGet(DBusConnection*, DBusMessage* message, void* userData)
@@ -191,19 +210,14 @@ DBusMessage* propertiesGet(DBusConnection*, DBusMessage* message, void* userData
     if (iface == nullptr)
         return dbus_create_error(message, DBUS_ERROR_UNKNOWN_INTERFACE, "No such interface");
     const DBusPropertyTable* property = findProperty(iface, propertyName);
-    if (property == nullptr || property->get == nullptr
-        || (property->exists != nullptr && !property->exists(property, iface->userData)))
+    if (property == nullptr || !propertyReadable(property, iface->userData))
         return dbus_create_error(message, DBUS_ERROR_UNKNOWN_PROPERTY, "No such property");
     DBusMessage* reply = dbus_message_new_method_return(message);
     if (reply == nullptr)
         return nullptr;
     DBusMessageIter iter;
-    DBusMessageIter variant;
     dbus_message_iter_init_append(reply, &iter);
-    dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, property->type, &variant);
-    const bool ok = property->get(property, &variant, iface->userData);
-    dbus_message_iter_close_container(&iter, &variant);
-    if (!ok) {
+    if (!appendPropertyValue(&iter, property, iface->userData)) {
         dbus_message_unref(reply);
         return dbus_create_error(message, DBUS_ERROR_FAILED, "Property not readable");
     }
@@ -228,10 +242,8 @@ DBusMessage* propertiesGetAll(DBusConnection*, DBusMessage* message, void* userD
     dbus_message_iter_init_append(reply, &iter);
     dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &dict);
     for (const DBusPropertyTable* p = iface->properties; p != nullptr && p->name != nullptr; ++p) {
-        if (!propertyExists(p) || p->get == nullptr
-            || (p->exists != nullptr && !p->exists(p, iface->userData)))
-            continue;
-        appendPropertyEntry(&dict, p, iface->userData);
+        if (propertyExists(p) && propertyReadable(p, iface->userData))
+            appendPropertyEntry(&dict, p, iface->userData);
     }
     dbus_message_iter_close_container(&iter, &dict);
     return reply;
@@ -253,8 +265,7 @@ DBusMessage* propertiesSet(DBusConnection*, DBusMessage* message, void* userData
     if (iface == nullptr)
         return dbus_create_error(message, DBUS_ERROR_UNKNOWN_INTERFACE, "No such interface");
     const DBusPropertyTable* property = findProperty(iface, propertyName);
-    if (property == nullptr
-        || (property->exists != nullptr && !property->exists(property, iface->userData)))
+    if (property == nullptr || !propertyPresent(property, iface->userData))
         return dbus_create_error(message, DBUS_ERROR_UNKNOWN_PROPERTY, "No such property");
     if (property->set == nullptr)
         return dbus_create_error(message, DBUS_ERROR_PROPERTY_READ_ONLY, "Property is read-only");
