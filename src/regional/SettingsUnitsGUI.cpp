@@ -104,39 +104,29 @@ SettingsUnitsGUI::SettingsUnitsGUI(QelK::QelGeneralMM* general, GdkPixmap** syst
     GdkPixmap** timeImages, GdkPixmap** timeSelectedImages, GdkPixmap** dateImages,
     GdkPixmap** dateSelectedImages, VTCONF::VtConfig* vtConfig, bool newUnitScreen)
     : context(general)
-    , profileList(general, systemImages, systemSelectedImages, layouts[ProfileList].choices,
-          ListWidth, PopupX, layouts[ProfileList].popupY)
-    , distanceList(general, systemImages, systemSelectedImages, layouts[DistanceList].choices,
-          ListWidth, PopupX, layouts[DistanceList].popupY)
-    , areaList(general, systemImages, systemSelectedImages, layouts[AreaList].choices, ListWidth,
-          PopupX, layouts[AreaList].popupY)
-    , volumeList(general, systemImages, systemSelectedImages, layouts[VolumeList].choices,
-          ListWidth, PopupX, layouts[VolumeList].popupY)
-    , massList(general, systemImages, systemSelectedImages, layouts[MassList].choices, ListWidth,
-          PopupX, layouts[MassList].popupY)
-    , temperatureList(general, systemImages, systemSelectedImages, layouts[TemperatureList].choices,
-          ListWidth, PopupX, layouts[TemperatureList].popupY)
-    , pressureList(general, systemImages, systemSelectedImages, layouts[PressureList].choices,
-          ListWidth, PopupX, layouts[PressureList].popupY)
-    , forceList(general, systemImages, systemSelectedImages, layouts[ForceList].choices, ListWidth,
-          PopupX, layouts[ForceList].popupY)
-    , systemList(general, systemImages, systemSelectedImages, layouts[SystemList].choices,
-          ListWidth, PopupX, layouts[SystemList].popupY)
-    , timeFormatList(general, timeImages, timeSelectedImages, layouts[TimeFormatList].choices,
-          ListWidth, PopupX, layouts[TimeFormatList].popupY)
-    , dateFormatList(general, dateImages, dateSelectedImages, layouts[DateFormatList].choices,
-          ListWidth, PopupX, layouts[DateFormatList].popupY)
-    , decimalList(general, decimalImages, decimalSelectedImages, layouts[DecimalList].choices,
-          ListWidth, PopupX, layouts[DecimalList].popupY)
     , store(vtConfig)
-    , lists { &profileList, &distanceList, &areaList, &volumeList, &massList, &temperatureList,
-        &pressureList, &forceList, &systemList, &timeFormatList, &dateFormatList, &decimalList }
 {
     MethodTrace trace(context, "SettingsUnitsGUI::SettingsUnitsGUI");
 
-    separator.set_size_request(480, 5);
-    for (int i = 0; i < UnitListCount; ++i)
+    for (int i = 0; i < UnitListCount; ++i) {
+        // The unit lists all show unit-system rows; the formats have their own.
+        GdkPixmap** images = systemImages;
+        GdkPixmap** selectedImages = systemSelectedImages;
+        if (i == TimeFormatList) {
+            images = timeImages;
+            selectedImages = timeSelectedImages;
+        } else if (i == DateFormatList) {
+            images = dateImages;
+            selectedImages = dateSelectedImages;
+        } else if (i == DecimalList) {
+            images = decimalImages;
+            selectedImages = decimalSelectedImages;
+        }
+        lists[i] = std::make_unique<ListWidget>(general, images, selectedImages, layouts[i].choices,
+            ListWidth, PopupX, layouts[i].popupY);
         put(*lists[i], ListX, layouts[i].y);
+    }
+    separator.set_size_request(480, 5);
     put(separator, 15, 516);
 
     for (int i = 0; i < UnitListCount; ++i) {
@@ -149,7 +139,7 @@ SettingsUnitsGUI::SettingsUnitsGUI(QelK::QelGeneralMM* general, GdkPixmap** syst
 
     updateLists();
 
-    profileList.signal_selected().connect(
+    lists[ProfileList]->signal_selected().connect(
         sigc::mem_fun(*this, &SettingsUnitsGUI::on_profile_selected));
     for (int i = 0; i < UnitListCount; ++i) {
         if (i != ProfileList)
@@ -183,7 +173,7 @@ void SettingsUnitsGUI::setParentWindow(Gtk::Window* window)
 {
     MethodTrace trace(context, "SettingsUnitsGUI::setParentWindow(Gtk::Window* window)");
     parentWindow = window;
-    for (ListWidget* list : lists)
+    for (const auto& list : lists)
         list->setParentWindow(window);
     if (saveFailedBox)
         saveFailedBox->setParentWindow(window);
@@ -192,7 +182,7 @@ void SettingsUnitsGUI::setParentWindow(Gtk::Window* window)
 void SettingsUnitsGUI::hideLists()
 {
     MethodTrace trace(context, "SettingsUnitsGUI::hideLists");
-    for (ListWidget* list : lists)
+    for (const auto& list : lists)
         list->hidePopup();
     // A close request leaves no dialog of the page behind either.
     if (saveFailedBox)
@@ -246,7 +236,7 @@ void SettingsUnitsGUI::selectFromStore()
         }
     }
     std::string profile = readProfile();
-    profileList.setSelectedIndex(VTCONF::VtConfig::stringToInt(profile));
+    lists[ProfileList]->setSelectedIndex(VTCONF::VtConfig::stringToInt(profile));
 }
 
 std::string SettingsUnitsGUI::readProfile() const
@@ -297,7 +287,7 @@ void SettingsUnitsGUI::on_list_selected(int list)
 void SettingsUnitsGUI::on_profile_selected()
 {
     MethodTrace trace(context, "SettingsUnitsGUI::on_profile_selected");
-    const int index = profileList.getSelectedIndex();
+    const int index = lists[ProfileList]->getSelectedIndex();
     const char* word = VTCONF::unitNames[index >= 0 && index < 3 ? index : 0];
     writeProfile(word);
     setProfile(word);

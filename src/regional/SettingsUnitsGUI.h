@@ -109,24 +109,12 @@ private:
 
     QelK::QelGeneralMM* context;
     Gtk::Window* parentWindow = nullptr;
-    ListWidget profileList;
-    ListWidget distanceList;
-    ListWidget areaList;
-    ListWidget volumeList;
-    ListWidget massList;
-    ListWidget temperatureList;
-    ListWidget pressureList;
-    ListWidget forceList;
-    ListWidget systemList;
-    ListWidget timeFormatList;
-    ListWidget dateFormatList;
-    ListWidget decimalList;
+    std::array<std::unique_ptr<ListWidget>, UnitListCount> lists;
     Gtk::HSeparator separator;
     VTCONF::VtConfig* store;
     Glib::RefPtr<Gio::File> configFile;
     Glib::RefPtr<Gio::FileMonitor> configMonitor;
 
-    std::array<ListWidget*, UnitListCount> lists;
     std::unique_ptr<QelK::QelMessageBoxMM> saveFailedBox;
 };
 
