@@ -1,7 +1,7 @@
 #include "display/Backlight.h"
 
+#include "display/BacklightSandbox.h"
 #include "harness/MainLoop.h"
-#include "harness/SandboxRoot.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <vector>
 
 using namespace dorovozez;
+using display_testing::lightFlag;
+using display_testing::untouched;
 
 namespace dorovozez {
 
@@ -47,9 +49,6 @@ void PrintTo(const ScreenIcons& icons, std::ostream* os)
 
 namespace {
 
-const char* const lightFlag = "/mnt/data/qeltecu/light";
-const char* const untouched = "untouched";
-
 const ScreenIcons dayFixed { { true, false }, { false, false } };
 const ScreenIcons nightFixed { { false, false }, { true, false } };
 const ScreenIcons dayByLights { { true, true }, { false, true } };
@@ -63,49 +62,15 @@ std::string repeated(const std::string& text, int times)
     return result;
 }
 
-class BacklightTest : public testing::Test {
+class BacklightTest : public testing::Test, protected display_testing::BacklightSandbox {
 protected:
-    void SetUp() override
-    {
-        sandbox.makeDirectory("/mnt/data/dorovozez");
-        sandbox.makeDirectory("/mnt/data/qeltecu");
-    }
-
     void TearDown() override { ScreenConfigureDestroy(); }
-
-    static std::string deviceDir(const std::string& device)
-    {
-        return "/sys/class/backlight/" + device;
-    }
-
-    // A backlight device whose brightness file holds a marker until written.
-    void addDevice(const std::string& device, const std::string& maxBrightness) const
-    {
-        sandbox.writeFile(deviceDir(device) + "/max_brightness", maxBrightness);
-        sandbox.writeFile(deviceDir(device) + "/brightness", untouched);
-    }
-
-    std::string brightnessOf(const std::string& device) const
-    {
-        return sandbox.readFile(deviceDir(device) + "/brightness");
-    }
-
-    void store(const std::string& name, const std::string& value) const
-    {
-        sandbox.writeFile("/mnt/data/dorovozez/" + name, value);
-    }
-
-    std::string stored(const std::string& name) const
-    {
-        return sandbox.readFile("/mnt/data/dorovozez/" + name);
-    }
 
     void startRecordingIcons()
     {
         ScreenConfigureInit([this](const ScreenIcons& icons) { iconUpdates.push_back(icons); });
     }
 
-    testing_harness::SandboxRoot sandbox;
     std::vector<ScreenIcons> iconUpdates;
 };
 

@@ -2,10 +2,10 @@
 
 #include "app/SystemPath.h"
 #include "display/Backlight.h"
+#include "display/BacklightSandbox.h"
 #include "display/SoundVolume.h"
 #include "display/TestSoundCard.h"
 #include "harness/MainLoop.h"
-#include "harness/SandboxRoot.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
 #include "harness/ScreenPixels.h"
@@ -20,33 +20,22 @@
 #include <string>
 #include <vector>
 
+using display_testing::lightFlag;
 using display_testing::TestSoundCard;
+using display_testing::untouched;
 using testing_harness::clickWidget;
 
 namespace {
 
-const char* const lightFlag = "/mnt/data/qeltecu/light";
-const char* const untouched = "untouched";
 const char* const pixmaps = "/usr/share/dorovozez/pixmaps/";
 
-// Whatever a test does, hw:0 is never the host's sound card.
-class TestCardConfiguration : public testing::Environment {
-public:
-    void SetUp() override { TestSoundCard::useTestConfiguration(); }
-};
-
-const testing::Environment* const testCardConfiguration
-    = testing::AddGlobalTestEnvironment(new TestCardConfiguration);
-
-class ContrastVolumePage : public testing::Test {
+class ContrastVolumePage : public testing::Test, protected display_testing::BacklightSandbox {
 protected:
     void SetUp() override
     {
         sandbox.installData();
         sandbox.addStubCommand("sudo");
         sandbox.addStubCommand("sync");
-        sandbox.makeDirectory("/mnt/data/dorovozez");
-        sandbox.makeDirectory("/mnt/data/qeltecu");
         // Two devices with different scales: each gets the setting by its own.
         addDevice("backlight_isb", "255");
         addDevice("rize-bl", "100");
@@ -58,32 +47,6 @@ protected:
         // A page that failed to go must not leave its modules to the next test.
         dorovozez::ScreenConfigureDestroy();
         dorovozez::SoundConfigureDestroy();
-    }
-
-    static std::string deviceDir(const std::string& device)
-    {
-        return "/sys/class/backlight/" + device;
-    }
-
-    void addDevice(const std::string& device, const std::string& maxBrightness) const
-    {
-        sandbox.writeFile(deviceDir(device) + "/max_brightness", maxBrightness);
-        sandbox.writeFile(deviceDir(device) + "/brightness", untouched);
-    }
-
-    std::string brightnessOf(const std::string& device) const
-    {
-        return sandbox.readFile(deviceDir(device) + "/brightness");
-    }
-
-    void store(const std::string& name, const std::string& value) const
-    {
-        sandbox.writeFile("/mnt/data/dorovozez/" + name, value);
-    }
-
-    std::string stored(const std::string& name) const
-    {
-        return sandbox.readFile("/mnt/data/dorovozez/" + name);
     }
 
     void storeBrightness(const char* sun, const char* moon, const char* mode, const char* lights)
@@ -131,7 +94,6 @@ protected:
         EXPECT_TRUE(testing_harness::keepScreenshot(window, name));
     }
 
-    testing_harness::SandboxRoot sandbox;
     std::unique_ptr<TestSoundCard> card;
     QelK::QelGeneralMM context { false, false };
     // The page's share of the main window, left of the tab column.

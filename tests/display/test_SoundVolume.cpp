@@ -19,15 +19,6 @@ namespace {
 const char* const playbackFile = "/mnt/data/dorovozez/sound_playback";
 const char* const captureFile = "/mnt/data/dorovozez/sound_capture";
 
-// Whatever a test does, hw:0 is never the host's sound card.
-class TestCardConfiguration : public testing::Environment {
-public:
-    void SetUp() override { TestSoundCard::useTestConfiguration(); }
-};
-
-const testing::Environment* const testCardConfiguration
-    = testing::AddGlobalTestEnvironment(new TestCardConfiguration);
-
 class SoundVolumeTest : public testing::Test {
 protected:
     void SetUp() override
