@@ -530,6 +530,13 @@ std::string runToolWhileLooping(
     return output;
 }
 
+std::string introspectWithGdbus(DBusConnection* connection, const char* path, int* exitStatus)
+{
+    return runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
+                                   dbus_bus_get_unique_name(connection), "--object-path", path },
+        exitStatus);
+}
+
 std::string servicePath(const std::string& ssid, const std::string& security)
 {
     return "/net/connman/service/wifi_0a1b2c3d4e5f_" + hex(ssid) + "_managed_" + security;

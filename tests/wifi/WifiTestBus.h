@@ -137,6 +137,10 @@ void syncWithPeer(DBusConnection* connection);
 std::string runToolWhileLooping(
     const std::vector<std::string>& argv, int* exitStatus = nullptr, int timeoutMs = 10000);
 
+// What `gdbus introspect` lists for the object at `path` of the system bus
+// name that `connection` holds: the view any other client of the bus gets.
+std::string introspectWithGdbus(DBusConnection* connection, const char* path, int* exitStatus);
+
 // Standard service paths of the peer.
 std::string servicePath(const std::string& ssid, const std::string& security);
 std::string hiddenServicePath(const std::string& security);

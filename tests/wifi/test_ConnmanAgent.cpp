@@ -169,10 +169,7 @@ TEST_F(ConnmanAgentTest, IntrospectionListsTheFiveMethodsWithTheirArguments)
 {
     int status = -1;
     const std::string listed
-        = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
-                                  dbus_bus_get_unique_name(connman_bus_connection()),
-                                  "--object-path", connman::AgentPath },
-            &status);
+        = introspectWithGdbus(connman_bus_connection(), connman::AgentPath, &status);
     ASSERT_EQ(status, 0) << listed;
     for (const char* expected : { "interface net.connman.Agent {", "Release();",
              "ReportError(in  o service,", "in  s error);", "RequestBrowser(in  o service,",

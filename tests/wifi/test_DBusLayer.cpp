@@ -161,10 +161,7 @@ TEST_P(ExperimentalTest, ExperimentalMethodsExistOnlyWhenTheVariableIsOne)
     ASSERT_TRUE(exportTestInterface());
 
     int status = -1;
-    const std::string listed
-        = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
-                                  dbus_bus_get_unique_name(connection), "--object-path", testPath },
-            &status);
+    const std::string listed = introspectWithGdbus(connection, testPath, &status);
     ASSERT_EQ(status, 0) << listed;
     EXPECT_NE(listed.find("Plain("), std::string::npos) << listed;
     EXPECT_EQ(listed.find("Trial()") != std::string::npos, GetParam().exists) << listed;
@@ -246,10 +243,7 @@ TEST_F(DBusLayerTest, IntrospectionTextFollowsTheTablesAndIsReadByGdbus)
     EXPECT_NE(text.find("<node name=\"child\"/></node>"), std::string::npos) << text;
 
     int status = -1;
-    const std::string listed
-        = runToolWhileLooping({ "gdbus", "introspect", "--system", "--dest",
-                                  dbus_bus_get_unique_name(connection), "--object-path", testPath },
-            &status);
+    const std::string listed = introspectWithGdbus(connection, testPath, &status);
     ASSERT_EQ(status, 0) << listed;
     for (const char* expected :
         { "interface org.dorovozez.Test", "Plain(in  s word,", "in  u count,", "out s answer);",
