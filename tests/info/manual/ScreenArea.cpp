@@ -10,6 +10,17 @@
 
 namespace tab_test {
 
+namespace {
+
+// Within `tolerance` of each other in every channel.
+bool near(Rgb a, Rgb b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance
+        && std::abs(a.b - b.b) <= tolerance;
+}
+
+} // namespace
+
 ScreenArea::ScreenArea(Gtk::Widget& widget, int firstRow, int lastRow)
 {
     const Gtk::Allocation allocation = widget.get_allocation();
@@ -38,52 +49,39 @@ Rgb ScreenArea::pixel(int x, int y) const
     return { p[0], p[1], p[2] };
 }
 
+template <typename Match> double ScreenArea::shareWhere(Match matches) const
+{
+    long matching = 0;
+    for (int y = 0; y < height(); ++y)
+        for (int x = 0; x < width(); ++x)
+            if (matches(x, y))
+                ++matching;
+    return double(matching) / (double(width()) * height());
+}
+
 double ScreenArea::shareOf(Rgb colour, int tolerance) const
 {
     if (!valid() || width() == 0 || height() == 0)
         return 0;
-    long matching = 0;
-    for (int y = 0; y < height(); ++y) {
-        for (int x = 0; x < width(); ++x) {
-            const Rgb p = pixel(x, y);
-            if (std::abs(p.r - colour.r) <= tolerance && std::abs(p.g - colour.g) <= tolerance
-                && std::abs(p.b - colour.b) <= tolerance)
-                ++matching;
-        }
-    }
-    return double(matching) / (double(width()) * height());
+    return shareWhere([&](int x, int y) { return near(pixel(x, y), colour, tolerance); });
 }
 
 double ScreenArea::shareDarkerThan(int limit) const
 {
     if (!valid() || width() == 0 || height() == 0)
         return 0;
-    long dark = 0;
-    for (int y = 0; y < height(); ++y) {
-        for (int x = 0; x < width(); ++x) {
-            const Rgb p = pixel(x, y);
-            if (p.r < limit && p.g < limit && p.b < limit)
-                ++dark;
-        }
-    }
-    return double(dark) / (double(width()) * height());
+    return shareWhere([&](int x, int y) {
+        const Rgb p = pixel(x, y);
+        return p.r < limit && p.g < limit && p.b < limit;
+    });
 }
 
 double ScreenArea::differenceTo(const ScreenArea& other, int tolerance) const
 {
     if (!valid() || !other.valid() || width() != other.width() || height() != other.height())
         return 1;
-    long different = 0;
-    for (int y = 0; y < height(); ++y) {
-        for (int x = 0; x < width(); ++x) {
-            const Rgb a = pixel(x, y);
-            const Rgb b = other.pixel(x, y);
-            if (std::abs(a.r - b.r) > tolerance || std::abs(a.g - b.g) > tolerance
-                || std::abs(a.b - b.b) > tolerance)
-                ++different;
-        }
-    }
-    return double(different) / (double(width()) * height());
+    return shareWhere(
+        [&](int x, int y) { return !near(pixel(x, y), other.pixel(x, y), tolerance); });
 }
 
 bool ScreenArea::save(const std::string& pngPath) const

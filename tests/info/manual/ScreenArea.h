@@ -41,6 +41,9 @@ public:
     bool save(const std::string& pngPath) const;
 
 private:
+    // Share of the positions (x, y) for which `matches(x, y)` holds.
+    template <typename Match> double shareWhere(Match matches) const;
+
     GdkPixbuf* pixbuf_ = nullptr;
 };
 
