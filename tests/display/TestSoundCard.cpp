@@ -1,7 +1,5 @@
 #include "display/TestSoundCard.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -11,22 +9,6 @@
 #endif
 
 namespace display_testing {
-
-namespace {
-
-// Makes hw:0 resolve to the test card plugin.
-void useTestConfiguration() { setenv("ALSA_CONFIG_PATH", DOROVOZEZ_TEST_ALSA_CONFIG, 1); }
-
-// Whatever a test does, hw:0 is never the host's sound card.
-class TestCardConfiguration : public testing::Environment {
-public:
-    void SetUp() override { useTestConfiguration(); }
-};
-
-const testing::Environment* const testCardConfiguration
-    = testing::AddGlobalTestEnvironment(new TestCardConfiguration);
-
-} // namespace
 
 const char* const TestSoundCard::stereo = "PCM Playback Volume;int;2;0;100;60,40\n"
                                           "PCM Playback Switch;bool;2;0;1;0,0\n"
@@ -48,6 +30,11 @@ const char* const TestSoundCard::emptyCapture = "PCM Playback Volume;int;2;0;100
 
 const char* const TestSoundCard::noPcm = "Capture Volume;int;2;0;100;25,25\n"
                                          "Capture Switch;bool;2;0;1;0,0\n";
+
+void TestSoundCard::useTestConfiguration()
+{
+    setenv("ALSA_CONFIG_PATH", DOROVOZEZ_TEST_ALSA_CONFIG, 1);
+}
 
 TestSoundCard::TestSoundCard(
     const testing_harness::SandboxRoot& sandbox, const std::string& controls)

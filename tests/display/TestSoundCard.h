@@ -1,11 +1,11 @@
 // The test sound card as card hw:0 of this process.
 //
-// Writes the card's description into the sandbox and reads back what the
-// card recorded: the current value of each control and the writes in order.
-// A test program built with this card points alsa-lib at the tests' own ALSA
-// configuration before its first test, so nothing of the host's configuration
-// or sound hardware is ever opened, with or without a card installed: opening
-// hw:0 then fails as on a terminal without sound.
+// Writes the card's description into the sandbox, points alsa-lib at the
+// tests' own ALSA configuration (so nothing of the host's configuration or
+// sound hardware is ever opened) and reads back what the card recorded:
+// the current value of each control and the writes in order. Test programs
+// also link TestCardEnvironment.cpp, which does the pointing before their
+// first test, with or without a card installed.
 #pragma once
 
 #include "harness/SandboxRoot.h"
@@ -22,6 +22,10 @@ public:
     ~TestSoundCard();
     TestSoundCard(const TestSoundCard&) = delete;
     TestSoundCard& operator=(const TestSoundCard&) = delete;
+
+    // Makes hw:0 resolve to the test card plugin; with no card installed,
+    // opening hw:0 fails as on a terminal without sound.
+    static void useTestConfiguration();
 
     // The control's current value as "v0,v1" (or "v0" for one channel);
     // empty when the card never reported it.
