@@ -16,7 +16,7 @@
 #include "info/CopyrightNoticeWidget.h"
 #include "info/CopyrightSources.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
 #include "harness/Screenshot.h"

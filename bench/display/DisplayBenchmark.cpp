@@ -12,7 +12,7 @@
 #include "display/SoundVolume.h"
 #include "display/TestSoundCard.h"
 
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 #include "harness/SandboxRoot.h"
 
 #include <fcntl.h>

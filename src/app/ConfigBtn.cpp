@@ -2,7 +2,7 @@
 
 #include "widgets/MethodTrace.h"
 #include "app/ShapeMask.h"
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "app/WindowShape.h"
 
 #include <qeltoolkit/QelGeneralMM.h>

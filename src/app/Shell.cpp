@@ -3,7 +3,7 @@
 #include "app/ConfigBtn.h"
 #include "app/CrashHandler.h"
 #include "app/MainPage.h"
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "app/TabTable.h"
 
 #include "display/ContrastVolumeGUI.h"

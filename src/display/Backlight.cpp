@@ -1,6 +1,6 @@
 #include "display/Backlight.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
 #include "display/SoundVolume.h"
 
-#include "app/ShellCommand.h"
-#include "app/SystemPath.h"
+#include "system/ShellCommand.h"
+#include "system/SystemPath.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 #include "info/CopyrightNoticeWidget.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "info/CopyrightSources.h"
 #include "info/InfoEventPass.h"
 #include "widgets/MethodTrace.h"

@@ -1,6 +1,6 @@
 #include "info/EmbedVtWs0.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "info/SocketEmbed.h"
 #include "info/WindowIdFile.h"
 #include "widgets/MethodTrace.h"

@@ -1,6 +1,6 @@
 #include "info/InfoGUI.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "info/InfoEventPass.h"
 #include "info/InfoShopConfig.h"
 #include "info/InfoTexts.h"

@@ -1,6 +1,6 @@
 #include "info/InfoShopConfig.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "info/InfoTexts.h"
 
 #include <glib.h>

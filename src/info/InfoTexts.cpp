@@ -1,6 +1,6 @@
 #include "info/InfoTexts.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 #include "info/PdfGUI.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "info/PdfManual.h"
 #include "info/PdfReaderPipe.h"
 #include "info/SocketEmbed.h"

@@ -1,6 +1,6 @@
 #include "info/PdfManual.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <unistd.h>
 

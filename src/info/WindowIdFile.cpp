@@ -1,6 +1,6 @@
 #include "info/WindowIdFile.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "regional/CLocales.h"
 
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 #include "regional/LocaleText.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "regional/LangApply.h"
 
-#include "app/ShellCommand.h"
-#include "app/SystemPath.h"
+#include "system/ShellCommand.h"
+#include "system/SystemPath.h"
 #include "regional/LocaleText.h"
 #include "vtconfig/VtConfig.h"
 

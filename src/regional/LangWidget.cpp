@@ -1,6 +1,6 @@
 #include "regional/LangWidget.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "info/PdfGUI.h"
 #include "regional/LangApply.h"
 #include "regional/LangList.h"

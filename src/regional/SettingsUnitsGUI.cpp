@@ -1,6 +1,6 @@
 #include "regional/SettingsUnitsGUI.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigKeys.h"
 #include "widgets/MethodTrace.h"

@@ -1,6 +1,6 @@
 #include "regional/UnitListPixmaps.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <qeltoolkit/QelGeneralMM.h>

@@ -1,7 +1,7 @@
 #include "terminal/ClearObjectPoolWidget.h"
 
-#include "app/ShellCommand.h"
-#include "app/SystemPath.h"
+#include "system/ShellCommand.h"
+#include "system/SystemPath.h"
 #include "terminal/ObjectPoolCache.h"
 #include "widgets/MethodTrace.h"
 

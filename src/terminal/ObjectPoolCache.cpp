@@ -1,6 +1,6 @@
 #include "terminal/ObjectPoolCache.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "terminal/ResetWexWizardWidget.h"
 
-#include "app/SystemPath.h"
-#include "terminal/ValueFile.h"
+#include "system/SystemPath.h"
+#include "system/ValueFile.h"
 #include "widgets/MethodTrace.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "terminal/SettingsGUI.h"
 
-#include "app/SystemRestart.h"
+#include "system/SystemRestart.h"
 #include "vtconfig/VtConfig.h"
 #include "widgets/MethodTrace.h"
 

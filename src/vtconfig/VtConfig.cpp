@@ -1,6 +1,6 @@
 #include "vtconfig/VtConfig.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "vtconfig/DurableFile.h"
 
 #include <libconfig.h++>

@@ -1,6 +1,6 @@
 #include "widgets/Slider.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <gdkmm/color.h>

@@ -1,6 +1,6 @@
 #include "wifi/WifiConfigGUI.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 #include "wifi/WifiLog.h"
 #include "wifi/WifiPageImage.h"

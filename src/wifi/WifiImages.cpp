@@ -1,6 +1,6 @@
 #include "wifi/WifiImages.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 namespace dorovozez {
 

@@ -1,6 +1,6 @@
 #include "wifi/WifiLog.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <easylogging++.h>
 

@@ -3,7 +3,7 @@
 // pixmap of the screen's colormap (what the toolkit's create_pixmap and the
 // main window do), and the pieces of the main window's frame read back from
 // such pixmaps where they meet each other and the lines the window draws.
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "data/ArtworkTable.h"
 #include "harness/SandboxRoot.h"
 

@@ -1,5 +1,5 @@
 // The text files installed under /usr/share/dorovozez/files.
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "harness/SandboxRoot.h"
 
 #include <gtest/gtest.h>

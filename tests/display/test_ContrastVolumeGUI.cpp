@@ -1,6 +1,6 @@
 #include "display/ContrastVolumeGUI.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "display/Backlight.h"
 #include "display/BacklightSandbox.h"
 #include "display/SoundVolume.h"

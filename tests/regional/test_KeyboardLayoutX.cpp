@@ -5,7 +5,7 @@
 #include "regional/LangApply.h"
 
 #include "LocaleStandIn.h"
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 #include "harness/SandboxRoot.h"
 
 #include <gdk/gdk.h>

@@ -1,7 +1,7 @@
 #include "regional/LangList.h"
 
 #include "LocaleStandIn.h"
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 #include "harness/SandboxRoot.h"
 #include "regional/LocaleText.h"
 

@@ -4,7 +4,7 @@
 // from their own process, so that the restart, which ends the program,
 // happens here and not in the test. Refuses to run outside a sandbox root:
 // there the restart would be a real one.
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 #include "terminal/SettingsGUI.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"

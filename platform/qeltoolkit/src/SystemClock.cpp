@@ -1,6 +1,6 @@
 #include "SystemClock.h"
 
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "ZoneDatabase.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

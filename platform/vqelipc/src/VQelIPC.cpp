@@ -9,7 +9,7 @@
 #include "IpcEndpoint.h"
 #include "PeerDirectory.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include "app/SystemRestart.h"
+#include "system/SystemRestart.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <sys/reboot.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 
 #include <glib.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "app/ShellCommand.h"
+#include "system/ShellCommand.h"
 
 #include "harness/SandboxRoot.h"
 

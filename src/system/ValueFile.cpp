@@ -1,4 +1,4 @@
-#include "terminal/ValueFile.h"
+#include "system/ValueFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
