@@ -45,11 +45,11 @@ std::optional<int> readValueNumber(const std::string& path, int fallback)
     return static_cast<int>(number);
 }
 
-bool writeValueFile(const std::string& path, const std::string& text)
+ValueFileWrite writeValueFile(const std::string& path, const std::string& text, FlushAfterWrite flush)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        return false;
+        return ValueFileWrite::Unopened;
     std::size_t written = 0;
     bool ok = true;
     while (ok && written < text.size()) {
@@ -61,8 +61,9 @@ bool writeValueFile(const std::string& path, const std::string& text)
             written += static_cast<std::size_t>(count);
     }
     ok = (::close(fd) == 0) && ok;
-    ::sync();
-    return ok;
+    if (flush == FlushAfterWrite::Yes)
+        ::sync();
+    return ok ? ValueFileWrite::Written : ValueFileWrite::Failed;
 }
 
 } // namespace dorovozez

@@ -1,12 +1,17 @@
-// The small value files of the terminal's option widgets: one number or
-// flag as text ("0", "1"), read from the first line and written whole.
+// The terminal's small value files: one decimal number or a flag ("0", "1")
+// as text, kept by this program (brightness, volumes, CAN termination, start
+// options) or by another (the tractor's lighting flag, window ids, the
+// software version, the system locale's first line).
 //
-// Writing truncates the file, writes the text and flushes the file systems
-// before returning, since the terminal may lose power at any moment and the
-// next boot must see what the operator chose. Paths are the caller's,
-// already mapped for this system. No GUI here.
+// Reading looks at the first line only, and only as far as its meaning goes.
+// Writing truncates the file, writes the text in full, checks the write
+// (sysfs reports a rejected value there) and then flushes the file systems,
+// since the terminal may lose power at any moment and the next boot must see
+// what the operator chose. Paths are the caller's, already mapped for this
+// system; messages are the caller's too. No GUI here.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,11 +28,20 @@ ValueFileRead readValueLine(const std::string& path, std::string& line, std::siz
 
 // The decimal number at the start of the first line; nullopt when the file
 // cannot be opened, and the previous value (`fallback`) when it has no line.
-// Text that is no number counts as 0.
+// Text that is no number counts as 0; numbers beyond int are clamped.
 std::optional<int> readValueNumber(const std::string& path, int fallback);
 
-// Replaces the file's content by text, then flushes the file systems.
-// False when the file could not be opened or written.
-bool writeValueFile(const std::string& path, const std::string& text);
+enum class ValueFileWrite {
+    Unopened, // the file could not be opened for writing
+    Failed, // opened, but the text was not written in full
+    Written,
+};
+
+enum class FlushAfterWrite { Yes, No };
+
+// Replaces the file's content by text, then flushes the file systems unless
+// told not to (a caller writing several files flushes once after the last).
+ValueFileWrite writeValueFile(
+    const std::string& path, const std::string& text, FlushAfterWrite flush = FlushAfterWrite::Yes);
 
 } // namespace dorovozez

@@ -69,7 +69,7 @@ bool CanTermWidget::rizeWriteCanTerm(int value, bool saved)
         return false;
     char text[8];
     std::snprintf(text, sizeof text, "%01d", value);
-    return writeValueFile(systemPath(saved ? SavedPath : GpioPath), text);
+    return writeValueFile(systemPath(saved ? SavedPath : GpioPath), text) == ValueFileWrite::Written;
 }
 
 void CanTermWidget::on_toggle_event()

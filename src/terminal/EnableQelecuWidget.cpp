@@ -43,7 +43,7 @@ void EnableQelecuWidget::on_toggle_event()
     MethodTrace trace(general, "void EnableQelecuWidget::on_toggle_event()");
     enabled = box.isChecked();
     const std::string path = systemPath(FlagPath);
-    if (!writeValueFile(path, enabled ? "1" : "0"))
+    if (writeValueFile(path, enabled ? "1" : "0") != ValueFileWrite::Written)
         std::fprintf(stderr, "Unable to open file: %s\n", path.c_str());
 }
 

@@ -27,7 +27,7 @@ void ResetWexWizardWidget::on_toggle_event()
 {
     MethodTrace trace(general, "void ResetWexWizardWidget::on_toggle_event()");
     const std::string path = systemPath(FlagPath);
-    if (!writeValueFile(path, box.isChecked() ? "0" : "1"))
+    if (writeValueFile(path, box.isChecked() ? "0" : "1") != ValueFileWrite::Written)
         std::fprintf(stderr, "Unable to open file: %s\n", path.c_str());
 }
 
