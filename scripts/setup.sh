@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git clang-format
   libgtkmm-2.4-dev libconfig++-dev libdbus-1-dev libasound2-dev libeasyloggingpp-dev
   libpoppler-glib-dev
   # run time
