@@ -3,27 +3,41 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace dorovozez {
 
+// Plain descriptors and no stream: the backlight poll reads a value file
+// every second for months.
 ValueFileRead readValueLine(const std::string& path, std::string& line, std::size_t maxBytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "re");
-    if (file == nullptr)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return ValueFileRead::Unopened;
-    std::vector<char> buffer(maxBytes + 1, '\0');
-    const bool read = std::fgets(buffer.data(), static_cast<int>(buffer.size()), file) != nullptr;
-    std::fclose(file);
-    if (!read)
+    std::string text(maxBytes, '\0');
+    std::size_t got = 0;
+    while (got < maxBytes) {
+        const ssize_t count = ::read(fd, &text[got], maxBytes - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        got += static_cast<std::size_t>(count);
+        if (text.find('\n', got - static_cast<std::size_t>(count)) < got)
+            break;
+    }
+    ::close(fd);
+    if (got == 0)
         return ValueFileRead::Empty;
-    line = buffer.data();
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
+    // As a C string of the first line: it ends at the line end or a NUL.
+    text.resize(std::min(got, text.find_first_of(std::string("\n\0", 2))));
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    line = text;
     return ValueFileRead::Line;
 }
 
