@@ -12,7 +12,7 @@
 // which then removes the id file if it still names its window.
 #include "WorkingSetWindow.h"
 
-#include "app/SystemPath.h"
+#include "system/SystemPath.h"
 
 #include <glib-unix.h>
 #include <glib.h>
