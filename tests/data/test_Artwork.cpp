@@ -1,8 +1,9 @@
 // The terminal's images as the program gets them: every file of the size
 // table, loaded from the sandbox's /usr/share with GDK's XPM loader into a
 // pixmap of the screen's colormap (what the toolkit's create_pixmap and the
-// main window do), and the pieces of the main window's frame read back from
-// such pixmaps where they meet each other and the lines the window draws.
+// main window do), the pieces of the main window's frame read back from
+// such pixmaps where they meet each other and the lines the window draws, and
+// the page background read back where the pages put their content.
 #include "system/SystemPath.h"
 #include "data/ArtworkTable.h"
 #include "harness/SandboxRoot.h"
@@ -10,6 +11,7 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -154,6 +156,34 @@ TEST_F(Artwork, FrameCornersRunOnIntoTheirStraightPieces)
             EXPECT_EQ(upper.at(column, upper.height() - 1), lower.at(column, 0))
                 << joint.first << " over " << joint.second << ", column " << column;
     }
+}
+
+TEST_F(Artwork, PageBackgroundDrawsNothingWhereThePagesPutTheirContent)
+{
+    // The main window hands the background to the notebook at (12, 52) of
+    // the page area. Pages lay out their content from the page area's
+    // top-left corner; the manual reader's embedded window, 510 x 712 at
+    // (0, 0), encloses everything any other page shows (the working set at
+    // (15, 20), the info page's logo ending at x 509, the VT settings down
+    // to the IP address at y 670). A line of the background inside that
+    // area would run through some page's text, logo, list or button.
+    const int placementX = 12, placementY = 52;
+    const int contentRight = 510, contentBottom = 712;
+    DrawnPixels panel("/usr/share/dorovozez/notebook_providepixmap.xpm");
+    ASSERT_TRUE(panel.loaded());
+    const int right = std::min(contentRight - placementX, panel.width());
+    const int bottom = std::min(contentBottom - placementY, panel.height());
+    ASSERT_GT(right, 0);
+    ASSERT_GT(bottom, 0);
+    const Rgb pageBlack { 0, 0, 0 };
+    int drawn = 0;
+    std::string first;
+    for (int y = 0; y < bottom; ++y)
+        for (int x = 0; x < right; ++x)
+            if (!(panel.at(x, y) == pageBlack) && drawn++ == 0)
+                first = testing::PrintToString(panel.at(x, y)) + " at image (" + std::to_string(x)
+                    + ", " + std::to_string(y) + ")";
+    EXPECT_EQ(drawn, 0) << "pixels drawn inside the pages' content area, the first " << first;
 }
 
 TEST_F(Artwork, ExitTabJoinsTheMiddleFramePieceWithoutASeam)
