@@ -56,9 +56,9 @@ void onVQelIpcEvent(vqelipcevent event)
 
 } // namespace
 
-CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, unsigned watchdog)
+CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
     : general(context)
-    , watchdogSeconds(watchdog > 0 ? watchdog : ConnectTimeoutSeconds)
+    , intervals(waits)
 {
     MethodTrace trace(general, __PRETTY_FUNCTION__);
     home = std::make_unique<CHomePage>(general);
@@ -173,6 +173,7 @@ void CM_ConnMan::connman_appeared_cb(void* userData)
     self->connmanGone = false;
     LOG(INFO) << "ConnMan is back: registering the agent again";
     manager_register_agent(connman::AgentPath);
+    self->on_homepage_scan_clicked();
 }
 
 void CM_ConnMan::manager_cb(const char*, const char* property, void*)
@@ -272,7 +273,7 @@ void CM_ConnMan::onTechnologyAdded(const char* path)
     home->enableScanAndAdd();
     home->setSelectionMode(Gtk::SELECTION_SINGLE);
     unselectAll();
-    runLater(300, [this] {
+    runLater(intervals.adapterScanMs, [this] {
         on_homepage_scan_clicked();
         home->setStatusIconState(CHomePage::StatusNoNetwork);
     });
@@ -285,7 +286,7 @@ void CM_ConnMan::onTechnologyRemoved(const char* path)
         return;
     LOG(INFO) << "WiFi Removed";
     home->setSelectionMode(Gtk::SELECTION_NONE);
-    runLater(500, [this] {
+    runLater(intervals.noDongleMs, [this] {
         store->clear();
         Gtk::TreeModel::Row row = *store->append();
         row[columns.ssid] = NoDongleText;
@@ -597,7 +598,7 @@ void CM_ConnMan::on_networkconnect_cancel_clicked()
     pages.set_current_page(0);
     unselectAll();
     selectionBusy = false;
-    runLater(300, [this] { pageOpen = false; });
+    runLater(intervals.returnHomeMs, [this] { pageOpen = false; });
 }
 
 void CM_ConnMan::on_networkadd_ok_clicked()
@@ -755,7 +756,7 @@ void CM_ConnMan::returnHome()
 {
     pages.set_current_page(0);
     unselectAll();
-    runLater(300, [this] {
+    runLater(intervals.returnHomeMs, [this] {
         pageOpen = false;
         selectionBusy = false;
     });
@@ -767,7 +768,7 @@ void CM_ConnMan::startConnectTimeout()
     // Counted in milliseconds: a seconds timer may fire up to a second
     // early, and the operator is promised the full time.
     connectTimeout = Glib::signal_timeout().connect(
-        sigc::mem_fun(*this, &CM_ConnMan::checkConnecting), watchdogSeconds * 1000);
+        sigc::mem_fun(*this, &CM_ConnMan::checkConnecting), intervals.connectWatchdogMs);
 }
 
 void CM_ConnMan::stopConnectTimeout() { connectTimeout.disconnect(); }

@@ -38,15 +38,25 @@ class CMessageBox;
 class CNetworkAddPage;
 class CNetworkConnectPage;
 
+// How long the controller waits before it acts. The defaults are the
+// terminal's; tests shorten them rather than wait on real time.
+struct WifiIntervals {
+    // An operator's connect that has not succeeded by then is given up.
+    unsigned connectWatchdogMs = 60 * 1000;
+    // After a return to the list, taps count again only once the selection
+    // changes that unselecting and the page switch raise have passed.
+    unsigned returnHomeMs = 300;
+    // A WiFi adapter that appeared is scanned this long after.
+    unsigned adapterScanMs = 300;
+    // The list gives way to the no-dongle row this long after the adapter
+    // went.
+    unsigned noDongleMs = 500;
+};
+
 class CM_ConnMan : public Gtk::Fixed {
 public:
-    // How long an operator's connect may take before it is given up.
-    static constexpr unsigned ConnectTimeoutSeconds = 60;
-
-    // watchdogSeconds: the product gives none (ConnectTimeoutSeconds); only
-    // tests shorten it.
     explicit CM_ConnMan(
-        QelK::QelGeneralMM* context, unsigned watchdogSeconds = ConnectTimeoutSeconds);
+        QelK::QelGeneralMM* context, const WifiIntervals& intervals = WifiIntervals());
     ~CM_ConnMan() override;
     CM_ConnMan(const CM_ConnMan&) = delete;
     CM_ConnMan& operator=(const CM_ConnMan&) = delete;
@@ -78,7 +88,9 @@ public:
 private:
     // ConnMan's callbacks.
     // ConnMan (re)appearing on the bus: a restarted daemon has forgotten our
-    // agent, which would leave every secured connect waiting for nothing.
+    // agent, which would leave every secured connect waiting for nothing,
+    // and a list refresh sent to the old one is never answered, which would
+    // leave the list deaf to the new one's updates.
     static void connman_appeared_cb(void* userData);
     static void connman_vanished_cb(void* userData);
     static void manager_cb(const char* path, const char* property, void* userData);
@@ -123,7 +135,7 @@ private:
     Glib::RefPtr<Gdk::Pixbuf> image(const std::string& file);
 
     QelK::QelGeneralMM* general;
-    unsigned watchdogSeconds;
+    const WifiIntervals intervals;
     bool connmanGone = false; // ConnMan left the bus since we registered the agent
     Gtk::Notebook pages;
     std::unique_ptr<CHomePage> home;

@@ -7,10 +7,11 @@
 
 namespace dorovozez {
 
-WifiConfigGUI::WifiConfigGUI(int, char**, QelK::QelGeneralMM* context, unsigned watchdogSeconds)
+WifiConfigGUI::WifiConfigGUI(
+    int, char**, QelK::QelGeneralMM* context, const WifiIntervals& intervals)
     : general(context)
     , logoImage(systemPath("/usr/share/dorovozez/pixmaps/ardmoor_wireless.xpm"))
-    , connman(context, watchdogSeconds)
+    , connman(context, intervals)
 {
     MethodTrace trace(general, __PRETTY_FUNCTION__);
     configureWifiLog();

@@ -19,9 +19,9 @@ namespace dorovozez {
 class WifiConfigGUI : public Gtk::Fixed {
 public:
     // argc and argv are the program's remaining arguments; the tab takes
-    // none of them. watchdogSeconds: see CM_ConnMan (tests only).
+    // none of them. intervals: the controller's waits (see WifiIntervals).
     WifiConfigGUI(int argc, char** argv, QelK::QelGeneralMM* context,
-        unsigned watchdogSeconds = CM_ConnMan::ConnectTimeoutSeconds);
+        const WifiIntervals& intervals = WifiIntervals());
     ~WifiConfigGUI() override;
 
     CM_ConnMan& controller() { return connman; }

@@ -19,7 +19,8 @@ namespace wifi_test {
 using testing_harness::runMainLoopFor;
 using testing_harness::runMainLoopUntil;
 
-WifiTabDriver::WifiTabDriver(testing_harness::SandboxRoot& sandboxRoot, unsigned watchdogSeconds)
+WifiTabDriver::WifiTabDriver(
+    testing_harness::SandboxRoot& sandboxRoot, const dorovozez::WifiIntervals& intervals)
     : sandbox(sandboxRoot)
 {
     sandbox.makeDirectory("/tmp");
@@ -30,7 +31,7 @@ WifiTabDriver::WifiTabDriver(testing_harness::SandboxRoot& sandboxRoot, unsigned
     // and below the tab's own 480 x 672, as it does on the terminal.
     top->set_size_request(640, 800);
     top->modify_bg(Gtk::STATE_NORMAL, Gdk::Color("black"));
-    gui = std::make_unique<dorovozez::WifiConfigGUI>(1, nullptr, &context, watchdogSeconds);
+    gui = std::make_unique<dorovozez::WifiConfigGUI>(1, nullptr, &context, intervals);
     top->add(*gui);
     top->show_all();
     if (!runMainLoopUntil([this] { return top->is_mapped(); }, 5000))

@@ -31,7 +31,8 @@ struct ListRow {
 class WifiTabDriver {
 public:
     // Builds the tab in a shown window. The sandbox must have the data.
-    WifiTabDriver(testing_harness::SandboxRoot& sandbox, unsigned watchdogSeconds = 60);
+    explicit WifiTabDriver(testing_harness::SandboxRoot& sandbox,
+        const dorovozez::WifiIntervals& intervals = dorovozez::WifiIntervals());
     ~WifiTabDriver();
 
     dorovozez::WifiConfigGUI& tab() { return *gui; }

@@ -1,6 +1,7 @@
 #include "WifiTestBus.h"
 
 #include "harness/MainLoop.h"
+#include "wifi/ConnmanBus.h"
 #include "wifi/DBusMainLoop.h"
 
 #include <glib.h>
@@ -471,6 +472,40 @@ std::string ConnmanPeer::agentCancel()
 std::string ConnmanPeer::agentRelease()
 {
     return stringReply("AgentRelease", newControlCall("AgentRelease"));
+}
+
+void dispatchBeforeTheNextTurn(const std::function<void()>& send)
+{
+    DBusConnection* connection = dorovozez::connman_bus_connection();
+    ASSERT_NE(connection, nullptr) << "the client's bus is not open";
+    dorovozez::dbus_detach_main_loop(connection);
+    send();
+    DBusMessage* ping
+        = dbus_message_new_method_call("net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
+    DBusMessage* pong = dbus_connection_send_with_reply_and_block(connection, ping, 10000, nullptr);
+    dbus_message_unref(ping);
+    EXPECT_NE(pong, nullptr);
+    if (pong != nullptr)
+        dbus_message_unref(pong);
+    while (dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) { }
+    dorovozez::dbus_attach_main_loop(connection);
+}
+
+void runDueSources()
+{
+    bool reached = false;
+    // Just below default priority: GLib dispatches it only in a turn where
+    // no default-priority source is ready any more. Messages that arrive
+    // meanwhile are dispatched from an idle source of lower priority still.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT + 1,
+        [](gpointer data) {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &reached, nullptr);
+    while (!reached)
+        g_main_context_iteration(nullptr, TRUE);
 }
 
 void syncWithPeer(DBusConnection* connection)

@@ -127,6 +127,18 @@ private:
     BusClient control_;
 };
 
+// Runs `send` (which makes the peer send signals) with the client's
+// connection off the main loop, then dispatches everything the peer sent
+// before answering a ping, without a turn of the main loop: whatever it
+// reports is scheduled and nothing of it has run yet.
+void dispatchBeforeTheNextTurn(const std::function<void()>& send);
+
+// Runs the main loop until every source that is due now at default priority
+// has run (the client's zero-interval notices, timers that have expired),
+// and not on to messages that arrive later: afterwards, what was already
+// set going has happened, and nothing else has had a turn.
+void runDueSources();
+
 // Waits until everything the client sent on `connection` before now has
 // reached the peer (a Ping to net.connman on the same connection answers
 // after the peer has handled all earlier messages).

@@ -2,7 +2,6 @@
 #include "wifi/ConnmanManager.h"
 #include "wifi/ConnmanServices.h"
 #include "wifi/ConnmanTechnologies.h"
-#include "wifi/DBusMainLoop.h"
 
 #include "ClientRecorder.h"
 #include "WifiTestBus.h"
@@ -83,7 +82,7 @@ protected:
             ASSERT_TRUE(refreshAndWait());
             // The scan's own ServicesChanged comes before its reply.
             ASSERT_TRUE(waitUntil([] { return recorder().scanFinished >= 1; }));
-            runMainLoopFor(50); // its notice
+            runDueSources(); // its notice
         }
     }
 
@@ -93,34 +92,12 @@ protected:
             serviceJson("Machine-Shed", "none", 61) }));
     }
 
-    // Runs `send` (which makes the peer send signals) with the client's
-    // connection off the main loop, then dispatches everything the peer sent
-    // before answering a ping, without a turn of the main loop: the
-    // notices are scheduled and none has run yet.
-    void dispatchBeforeTheNextTurn(const std::function<void()>& send)
-    {
-        DBusConnection* connection = connman_bus_connection();
-        dorovozez::dbus_detach_main_loop(connection);
-        send();
-        DBusMessage* ping
-            = dbus_message_new_method_call("net.connman", "/", DBUS_INTERFACE_PEER, "Ping");
-        DBusMessage* pong
-            = dbus_connection_send_with_reply_and_block(connection, ping, 10000, nullptr);
-        dbus_message_unref(ping);
-        EXPECT_NE(pong, nullptr);
-        if (pong != nullptr)
-            dbus_message_unref(pong);
-        while (dbus_connection_dispatch(connection) == DBUS_DISPATCH_DATA_REMAINS) {
-        }
-        dorovozez::dbus_attach_main_loop(connection);
-    }
-
-    // The same, and then the main loop runs: all of it reaches the client
-    // in one turn.
+    // Everything `send` makes the peer send reaches the client in one turn,
+    // and the notices that turn scheduled run.
     void inOneTurn(const std::function<void()>& send)
     {
         dispatchBeforeTheNextTurn(send);
-        runMainLoopFor(200);
+        runDueSources();
     }
 
     // Sends a harmless change from the peer and waits until the client has
@@ -594,7 +571,7 @@ TEST_F(ConnmanClientTest, TechnologyNoticesNeedItsOwnCallbackAndReachBothCallbac
     ASSERT_EQ(technology_set_tethering_identifier(wifiTechnologyPath, "Quiet"), 0);
     ASSERT_TRUE(waitUntil(
         [] { return orNull(technology_get_tethering_identifier(wifiTechnologyPath)) == "Quiet"; }));
-    runMainLoopFor(50);
+    runDueSources();
     EXPECT_EQ(registryWide.noticesOf(wifiTechnologyPath, "TetheringIdentifier"), 0);
 
     ASSERT_EQ(technology_set_property_cb(wifiTechnologyPath, recordProperty, &recorder()), 0);

@@ -1,9 +1,11 @@
 // The WiFi pages on their own under a private X server: the rules of the
 // add page and the connect page with real presses on the on-screen
-// keyboard, the message box's layouts, and the WiFi log's size limit.
+// keyboard, the message box's layouts, the WiFi log's size limit and the
+// controller's waits on the terminal.
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
 #include "harness/XInput.h"
+#include "wifi/CM_ConnMan.h"
 #include "wifi/CMessageBox.h"
 #include "wifi/CNetworkAddPage.h"
 #include "wifi/CNetworkConnectPage.h"
@@ -321,4 +323,14 @@ TEST(WifiLog, FileStaysWithinTwoMebibytesAndKeepsTheNewestLines)
     ASSERT_EQ(stat(sandbox.path("/tmp/zozevi.log").c_str(), &info), 0);
     EXPECT_LE(info.st_size, 2097152 + 2000);
     EXPECT_NE(sandbox.readFile("/tmp/zozevi.log").find("the last line"), std::string::npos);
+}
+
+// Tests shorten the controller's waits; the terminal keeps these.
+TEST(WifiIntervals, DefaultsAreTheTerminals)
+{
+    const dorovozez::WifiIntervals intervals;
+    EXPECT_EQ(intervals.connectWatchdogMs, 60u * 1000u);
+    EXPECT_EQ(intervals.returnHomeMs, 300u);
+    EXPECT_EQ(intervals.adapterScanMs, 300u);
+    EXPECT_EQ(intervals.noDongleMs, 500u);
 }

@@ -11,6 +11,7 @@
 #include "wifi/CMessageBox.h"
 #include "wifi/CNetworkAddPage.h"
 #include "wifi/CNetworkConnectPage.h"
+#include "wifi/ConnmanBus.h"
 #include "wifi/ConnmanServices.h"
 
 #include <gtest/gtest.h>
@@ -67,13 +68,36 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The controller's short waits, so that no test waits on the terminal's.
+// The watchdog keeps its length: a connect on a busy machine must not run
+// into it by accident.
+dorovozez::WifiIntervals shortIntervals()
+{
+    dorovozez::WifiIntervals intervals;
+    intervals.returnHomeMs = 50;
+    intervals.adapterScanMs = 100;
+    intervals.noDongleMs = 150;
+    return intervals;
+}
+
+gint64 millisecondsSince(gint64 start) { return (g_get_monotonic_time() - start) / 1000; }
+
+// Each list rebuild logs one line per row; the last network of the farm
+// scenario marks one rebuild.
+const char* const rebuildLine = ">>> ssid: Field-Sensor-7 ";
+
 class WifiTab : public testing::Test {
 protected:
-    void start(const std::string& scenarioJson, unsigned watchdogSeconds = 60)
+    void start(
+        const std::string& scenarioJson, const dorovozez::WifiIntervals& waits = shortIntervals())
     {
+        intervals = waits;
         sandbox.installData();
         peer = std::make_unique<ConnmanPeer>(scenarioJson);
-        driver = std::make_unique<WifiTabDriver>(sandbox, watchdogSeconds);
+        driver = std::make_unique<WifiTabDriver>(sandbox, intervals);
+        // Start-up's scans rebuild the list several times; a tap in the
+        // middle of a rebuild is lost, for the operator as for the test.
+        driver->waitForQuietLog();
     }
 
     void TearDown() override
@@ -84,18 +108,36 @@ protected:
 
     CHomePage& home() { return driver->controller().homePage(); }
 
-    // Joins Farm-Office through the connect page with its passphrase.
-    void joinOffice(const std::string& passphrase)
+    // Lets the controller's wait after a return to the list run out, so the
+    // next tap counts. The return must have happened already.
+    void passReturnHomeDelay()
+    {
+        runMainLoopFor(static_cast<int>(intervals.returnHomeMs));
+        runDueSources();
+    }
+
+    // Everything the tab sent so far has reached the peer.
+    void syncTabWithPeer() { syncWithPeer(dorovozez::connman_bus_connection()); }
+
+    // Opens Farm-Office's connect page and types the passphrase there.
+    void typeOfficePassphrase(const std::string& passphrase)
     {
         ASSERT_TRUE(driver->waitForRow("Farm-Office"));
         driver->tapRow("Farm-Office");
         ASSERT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000))
             << "the connect page did not open";
         driver->typeInto(driver->controller().connectPage().passphrase(), passphrase);
+    }
+
+    // Joins Farm-Office through the connect page with its passphrase.
+    void joinOffice(const std::string& passphrase)
+    {
+        typeOfficePassphrase(passphrase);
         clickWidget(driver->controller().connectPage().okButton());
     }
 
     testing_harness::SandboxRoot sandbox;
+    dorovozez::WifiIntervals intervals;
     std::unique_ptr<ConnmanPeer> peer;
     std::unique_ptr<WifiTabDriver> driver;
 };
@@ -297,13 +339,14 @@ TEST_F(WifiTab, TappingTheConnectedSecuredNetworkDoesNothingAndLeavesTheListWork
     ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
     peer->clearCalls();
     driver->tapRow("Farm-Office");
-    runMainLoopFor(300);
+    syncTabWithPeer();
     EXPECT_EQ(driver->currentPage(), 0);
     EXPECT_FALSE(contains(peer->calls(), "Connect " + office));
 
     // A list update unselects the row; the next tap must still be heard.
+    const int rebuilds = driver->countInLog(rebuildLine);
     peer->emitServicesChanged(1);
-    runMainLoopFor(400);
+    ASSERT_TRUE(runMainLoopUntil([&] { return driver->countInLog(rebuildLine) > rebuilds; }, 5000));
     driver->tapRow("Dairy-Parlour");
     EXPECT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
 }
@@ -352,7 +395,7 @@ TEST_F(WifiTab, WrongPassphraseShowsConnectingFailedAndTheNetworkIsForgotten)
     EXPECT_FALSE(home().spinner().get_visible());
 
     // Forgotten, not broken: the right passphrase joins it now.
-    runMainLoopFor(400);
+    passReturnHomeDelay();
     joinOffice(officeKey);
     EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
     EXPECT_EQ(driver->log().find("WrongKey-1"), std::string::npos);
@@ -360,30 +403,44 @@ TEST_F(WifiTab, WrongPassphraseShowsConnectingFailedAndTheNetworkIsForgotten)
 
 TEST_F(WifiTab, WatchdogGivesUpAConnectThatTakesTooLong)
 {
-    // Each connect step takes six seconds here; the watchdog is set to two.
-    start(farmScenario("{\"scan\": 50, \"step\": 6000}"), 2);
-    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
-    joinOffice(officeKey);
+    // Each connect step takes a minute here; the watchdog gives up long
+    // before.
+    dorovozez::WifiIntervals waits = shortIntervals();
+    waits.connectWatchdogMs = 300;
+    start(farmScenario("{\"scan\": 50, \"step\": 60000}"), waits);
+    typeOfficePassphrase(officeKey);
     const gint64 pressed = g_get_monotonic_time();
+    clickWidget(driver->controller().connectPage().okButton());
     dorovozez::CMessageBox& box = driver->controller().errorBox();
-    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 6000));
-    const double seconds = (g_get_monotonic_time() - pressed) / 1e6;
-    EXPECT_GE(seconds, 1.9);
-    EXPECT_LE(seconds, 3.5);
+    ASSERT_TRUE(runMainLoopUntil([&box] { return box.is_mapped(); }, 10000));
+    EXPECT_GE(millisecondsSince(pressed), waits.connectWatchdogMs) << "not before its time";
     EXPECT_EQ(box.titleLabel().get_text(), "Connecting Failed");
     EXPECT_EQ(box.textLabel().get_text(), "Unknown error, please try to connect again.");
     EXPECT_FALSE(home().spinner().get_visible());
-    EXPECT_NE(driver->log().find("Cancelling connect (timeout)"), std::string::npos);
+    const std::string log = driver->log();
+    const auto connecting = log.find("Connecting to: Farm-Office");
+    ASSERT_NE(connecting, std::string::npos) << log;
+    EXPECT_NE(log.find("Cancelling connect (timeout)", connecting), std::string::npos) << log;
+    EXPECT_NE(driver->row("Farm-Office").color, "green");
 }
 
 TEST_F(WifiTab, WatchdogStaysQuietWhenTheConnectSucceeds)
 {
-    start(farmScenario(), 2);
+    dorovozez::WifiIntervals waits = shortIntervals();
+    waits.connectWatchdogMs = 1000;
+    start(farmScenario(), waits);
     joinOffice(officeKey);
+    const gint64 afterOk = g_get_monotonic_time();
     ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
-    runMainLoopFor(3000);
+    ASSERT_EQ(driver->countInLog("Cancelling connect"), 0)
+        << "the connect took longer than the watchdog on this machine";
+    // The watchdog's time runs out, and whatever is due then runs.
+    runMainLoopUntil([&] { return millisecondsSince(afterOk) > waits.connectWatchdogMs; },
+        static_cast<int>(waits.connectWatchdogMs) + 1000);
+    runDueSources();
     EXPECT_FALSE(driver->controller().errorBox().is_mapped());
     EXPECT_EQ(driver->log().find("Cancelling connect"), std::string::npos);
+    EXPECT_EQ(driver->row("Farm-Office").color, "green");
 }
 
 TEST_F(WifiTab, ForgettingAsksFirstThenMakesConnmanForgetTheNetwork)
@@ -403,7 +460,8 @@ TEST_F(WifiTab, ForgettingAsksFirstThenMakesConnmanForgetTheNetwork)
     driver->screenshotOf(box, "confirmation-box");
     clickWidget(box.cancelButton());
     ASSERT_TRUE(runMainLoopUntil([&box] { return !box.is_mapped(); }, 3000));
-    runMainLoopFor(400);
+    passReturnHomeDelay();
+    syncTabWithPeer();
     EXPECT_FALSE(contains(peer->calls(), "Remove " + shed));
     EXPECT_EQ(driver->row("Machine-Shed").color, "green");
 
@@ -445,7 +503,7 @@ TEST_F(WifiTab, HiddenNetworkIsAddedWithTheTypedNameAndKey)
     EXPECT_EQ(driver->log().find("SiloKey-4417"), std::string::npos);
 
     // The next network is answered from the connect page, not the add page.
-    runMainLoopFor(400);
+    passReturnHomeDelay();
     joinOffice(officeKey);
     EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
 }
@@ -454,11 +512,22 @@ TEST_F(WifiTab, TwoServicesChangedInOneTurnRebuildTheListOnce)
 {
     start(farmScenario());
     ASSERT_TRUE(driver->waitForRow("Field-Sensor-7"));
+    // Start-up's scans are over, so no refresh is waiting for its first
+    // reply (which would hold the notice back).
     driver->waitForQuietLog();
-    const int before = driver->countInLog(">>> ssid: Field-Sensor-7 ");
-    peer->emitServicesChanged(2);
-    runMainLoopFor(500);
-    EXPECT_EQ(driver->countInLog(">>> ssid: Field-Sensor-7 "), before + 1);
+    const int before = driver->countInLog(rebuildLine);
+    // Both signals are dispatched before the main loop turns again; sent
+    // while it runs, the first may arrive and be handled on its own.
+    dispatchBeforeTheNextTurn([this] { peer->emitServicesChanged(2); });
+    EXPECT_EQ(driver->countInLog(rebuildLine), before) << "nothing is rebuilt inside the dispatch";
+    runDueSources();
+    EXPECT_EQ(driver->countInLog(rebuildLine), before + 1) << "one rebuild after both";
+    std::vector<std::string> shown;
+    for (const ListRow& row : driver->rows())
+        shown.push_back(row.ssid);
+    EXPECT_EQ(shown,
+        (std::vector<std::string> {
+            "Farm-Office", "Machine-Shed", "Dairy-Parlour", "Neighbour-Guest", "Field-Sensor-7" }));
 }
 
 TEST_F(WifiTab, StartUpFindsTheAdapterTwiceAndScans)
@@ -482,17 +551,17 @@ TEST_F(WifiTab, AdapterThatIsOffIsPoweredOn)
     EXPECT_TRUE(contains(peer->calls(), "SetProperty /net/connman/technology/wifi Powered b true"));
 }
 
-TEST_F(WifiTab, UnpluggedAdapterShowsTheNoDongleRowAfterHalfASecondAndPluggingInScansAgain)
+TEST_F(WifiTab, UnpluggedAdapterShowsTheNoDongleRowAfterItsDelayAndPluggingInScansAgain)
 {
     start(farmScenario());
     ASSERT_TRUE(driver->waitForRow("Farm-Office"));
     driver->waitForQuietLog();
 
+    const gint64 unplugged = g_get_monotonic_time();
     peer->unplug();
     ASSERT_TRUE(driver->waitForLog("WiFi Removed"));
-    const gint64 removed = g_get_monotonic_time();
     ASSERT_TRUE(driver->waitForRow("No Wi-Fi dongle detected"));
-    EXPECT_GE((g_get_monotonic_time() - removed) / 1000, 450);
+    EXPECT_GE(millisecondsSince(unplugged), intervals.noDongleMs) << "not before its time";
     EXPECT_EQ(driver->rows().size(), 1u);
     EXPECT_FALSE(home().scanButton().get_enabled());
     EXPECT_FALSE(home().addButton().get_enabled());
@@ -503,12 +572,12 @@ TEST_F(WifiTab, UnpluggedAdapterShowsTheNoDongleRowAfterHalfASecondAndPluggingIn
 
     peer->clearCalls();
     const int added = driver->countInLog("WiFi Added");
+    const gint64 plugged = g_get_monotonic_time();
     peer->plug();
     ASSERT_TRUE(runMainLoopUntil([&] { return driver->countInLog("WiFi Added") > added; }, 5000));
-    const gint64 plugged = g_get_monotonic_time();
     ASSERT_TRUE(runMainLoopUntil(
         [this] { return contains(peer->calls(), "Scan /net/connman/technology/wifi"); }, 5000));
-    EXPECT_GE((g_get_monotonic_time() - plugged) / 1000, 250) << "the scan waits 300 ms";
+    EXPECT_GE(millisecondsSince(plugged), intervals.adapterScanMs) << "the scan waits";
     EXPECT_TRUE(driver->waitForRow("Farm-Office"));
     EXPECT_TRUE(home().scanButton().get_enabled());
     EXPECT_EQ(home().getTreeView().get_selection()->get_mode(), Gtk::SELECTION_SINGLE);
@@ -532,7 +601,7 @@ TEST_F(WifiTab, CloseRequestHidesTheOpenBoxAndTheKeyboard)
     EXPECT_FALSE(contains(peer->calls(), "Remove " + shed)) << "closing is no consent";
 
     // The page does not stay waiting for the box.
-    runMainLoopFor(400);
+    passReturnHomeDelay();
     driver->tapRow("Dairy-Parlour");
     ASSERT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000));
     clickWidget(driver->controller().connectPage().passphrase());
