@@ -22,11 +22,10 @@ namespace VTCONF {
 class VtConfig;
 }
 
-class ContrastVolumeGUI;
-
 namespace dorovozez {
 
 class ConfigBtn;
+class ContrastVolumeGUI;
 class EmbedVtWs0;
 class InfoGUI;
 class MainPage;

@@ -1,17 +1,16 @@
 #include "display/Backlight.h"
 
 #include "system/SystemPath.h"
+#include "system/ValueFile.h"
 
 #include <glib.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace dorovozez {
@@ -66,61 +65,14 @@ bool parseDecimal(const char* text, int* value)
     return true;
 }
 
-// Reads at most size - 1 bytes of the file into buffer, NUL-terminated.
-// Plain descriptors: the poll runs this every second for months, and stdio
-// would allocate a stream each time.
-bool readSmallFile(const char* path, char* buffer, size_t size)
+// The lighting flag: only its first ten bytes count, and text that is no
+// number or does not fit an int means day.
+int lightingFlagAt(const std::string& realPath)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ssize_t got;
-    do
-        got = read(fd, buffer, size - 1);
-    while (got < 0 && errno == EINTR);
-    close(fd);
-    if (got < 0)
-        return false;
-    buffer[got] = '\0';
-    return true;
-}
-
-// The first line of the file, as fgets would give it into a buffer of the
-// given size.
-bool readFirstLine(const std::string& path, char* buffer, int size)
-{
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return false;
-    const bool read = std::fgets(buffer, size, file) != nullptr;
-    std::fclose(file);
-    return read;
-}
-
-enum class WriteResult { NotOpened, Failed, Written };
-
-// Replaces the file's content with the decimal number, without a newline.
-// The write's own result is checked: sysfs reports a rejected value there.
-WriteResult writeDecimalFile(const std::string& path, int value)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return WriteResult::NotOpened;
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", value);
-    ssize_t written;
-    do
-        written = write(fd, text, static_cast<size_t>(length));
-    while (written < 0 && errno == EINTR);
-    close(fd);
-    return written < 1 ? WriteResult::Failed : WriteResult::Written;
-}
-
-int lightingFlagAt(const char* realPath)
-{
-    char text[11]; // up to 10 bytes of the flag
+    std::string text;
     int value = 0;
-    if (!readSmallFile(realPath, text, sizeof text) || !parseDecimal(text, &value))
+    if (readValueLine(realPath, text, 10) != ValueFileRead::Line
+        || !parseDecimal(text.c_str(), &value))
         return 0;
     return value != 0 ? 1 : 0;
 }
@@ -128,16 +80,15 @@ int lightingFlagAt(const char* realPath)
 // The device's max_brightness; 0 when there is none.
 int readMaxBrightness(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
+    std::string text;
+    const ValueFileRead read = readValueLine(path, text, 31);
+    if (read == ValueFileRead::Unopened)
         return 0;
-    char text[32];
     int max = 0;
-    if (std::fgets(text, sizeof text, file) == nullptr || !parseDecimal(text, &max)) {
+    if (read == ValueFileRead::Empty || !parseDecimal(text.c_str(), &max)) {
         std::fputs("Error reading max brightness setting\n", stderr);
         max = 0;
     }
-    std::fclose(file);
     return max;
 }
 
@@ -158,8 +109,11 @@ void applyToDevices(int side, int sun, int moon)
             std::fputs("Invalid brightness setting\n", stderr);
             continue;
         }
-        if (writeDecimalFile(systemPath(device.valueFile), static_cast<int>(raw))
-            == WriteResult::Failed)
+        // The devices are not flushed: sysfs keeps nothing across a boot.
+        // The write's own result is checked: sysfs reports a rejected value
+        // there.
+        if (writeValueFile(systemPath(device.valueFile), std::to_string(raw), FlushAfterWrite::No)
+            == ValueFileWrite::Failed)
             std::fputs("Error writing brightness setting\n", stderr);
     }
 }
@@ -182,7 +136,7 @@ int rizeReadBacklight(const char* dev)
 {
     if (dev == nullptr)
         return 0;
-    return lightingFlagAt(systemPath(dev).c_str());
+    return lightingFlagAt(systemPath(dev));
 }
 
 int readBackLightWA(int type)
@@ -190,24 +144,15 @@ int readBackLightWA(int type)
     if (type < BACKLIGHT_VALUE_APPLIED || type > BACKLIGHT_VALUE_MODE)
         return 0;
     const ValueFile& file = valueFiles[type];
-    char line[50];
-    int value = 0;
-    if (!readFirstLine(systemPath(file.path), line, sizeof line))
-        return file.defaultValue;
-    // Text that is not a number reads as 0, as it always has.
-    if (!parseDecimal(line, &value))
-        value = 0;
-    return value;
+    return readValueNumber(systemPath(file.path), file.defaultValue).value_or(file.defaultValue);
 }
 
 void saveBackLightWA(int value, int type, bool sync)
 {
     if (type < BACKLIGHT_VALUE_APPLIED || type > BACKLIGHT_VALUE_MODE)
         return;
-    if (writeDecimalFile(systemPath(valueFiles[type].path), value) == WriteResult::NotOpened)
-        return;
-    if (sync)
-        ::sync();
+    writeValueFile(systemPath(valueFiles[type].path), std::to_string(value),
+        sync ? FlushAfterWrite::Yes : FlushAfterWrite::No);
 }
 
 ScreenIcons ScreenIconsFor(int mode, bool night)
@@ -230,7 +175,7 @@ ScreenIcons ScreenIconsFor(int mode, bool night)
     return icons;
 }
 
-void ScreenConfigureInit(ScreenIconUpdate iconUpdate)
+void ScreenConfigureInit(ScreenIconUpdate iconUpdate, unsigned pollIntervalMs)
 {
     ScreenConfigureDestroy();
 
@@ -240,7 +185,7 @@ void ScreenConfigureInit(ScreenIconUpdate iconUpdate)
     state->brightness = readBackLightWA(BACKLIGHT_VALUE_APPLIED);
     state->iconUpdate = std::move(iconUpdate);
     state->lightFlagFile = systemPath(lightFlagPath);
-    state->night = lightingFlagAt(state->lightFlagFile.c_str()) != 0;
+    state->night = lightingFlagAt(state->lightFlagFile) != 0;
     state->sun = readBackLightWA(BACKLIGHT_VALUE_SUN);
     state->moon = readBackLightWA(BACKLIGHT_VALUE_MOON);
     state->mode = readBackLightWA(BACKLIGHT_VALUE_MODE);
@@ -250,7 +195,7 @@ void ScreenConfigureInit(ScreenIconUpdate iconUpdate)
     state->previousNight = state->night;
     state->applyAtNextPoll = true;
     screenEdit = state;
-    state->pollSource = g_timeout_add(1000, onPollTimeout, nullptr);
+    state->pollSource = g_timeout_add(pollIntervalMs, onPollTimeout, nullptr);
 }
 
 void ScreenConfigureDestroy()
@@ -270,7 +215,7 @@ void ScreenPollLighting()
     T_ScreenEdit* state = screenEdit;
     if (state == nullptr)
         return;
-    state->night = lightingFlagAt(state->lightFlagFile.c_str()) != 0;
+    state->night = lightingFlagAt(state->lightFlagFile) != 0;
     if (state->night == state->previousNight && !state->applyAtNextPoll)
         return;
     state->previousNight = state->night;

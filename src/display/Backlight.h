@@ -44,6 +44,10 @@ struct ScreenIcons {
     ScreenIconState moon;
 };
 
+// How often the poll looks at the lighting flag: once a second is soon
+// enough for the operator switching the lights and cheap over months.
+constexpr unsigned ScreenPollIntervalMs = 1000;
+
 // Called whenever the side in force may have changed (a lighting change seen
 // by the poll, a new mode); the page passes the states on to its sliders.
 using ScreenIconUpdate = std::function<void(const ScreenIcons&)>;
@@ -56,15 +60,16 @@ struct T_ScreenEdit {
     int moon = 0; // night value, 0 to 10
     int mode = BACKLIGHT_MODE_AUTOMATIC;
     ScreenIconUpdate iconUpdate; // empty: nobody shows icons
-    unsigned int pollSource = 0; // GLib source id of the one-second poll
+    unsigned int pollSource = 0; // GLib source id of the lighting poll
     bool applyAtNextPoll = false; // the first poll applies even without a change
     std::string lightFlagFile; // resolved once; the poll runs for months
 };
 
 // Creates the state from the value files and the lighting flag and starts
-// the one-second poll on the default GLib main context. An existing state
-// is released first.
-void ScreenConfigureInit(ScreenIconUpdate iconUpdate = ScreenIconUpdate());
+// the poll on the default GLib main context, every pollIntervalMs (tests
+// pass a short one). An existing state is released first.
+void ScreenConfigureInit(ScreenIconUpdate iconUpdate = ScreenIconUpdate(),
+    unsigned pollIntervalMs = ScreenPollIntervalMs);
 
 // Releases the state and removes its poll; nothing of the module is left on
 // the main loop afterwards. Without a state nothing happens.
@@ -87,7 +92,7 @@ int ScreenGetMode();
 
 // One run of the lighting poll: applies the brightness when the lighting
 // flag changed (or on the first run after init). Without a state nothing
-// happens. The main loop calls this every second.
+// happens. The main loop calls this at the poll interval.
 void ScreenPollLighting();
 
 // Which icons show the side in force for the given mode and lighting flag.

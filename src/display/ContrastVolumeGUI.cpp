@@ -7,8 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-using dorovozez::MethodTrace;
-
+namespace dorovozez {
 namespace {
 
 const char* const micImage = "/usr/share/dorovozez/pixmaps/screen1_mic.xpm";
@@ -33,7 +32,7 @@ int brightnessPercent(int backlightValue)
     return static_cast<int>(std::clamp<long long>(percent, INT_MIN, INT_MAX));
 }
 
-void showIcons(slider& sunSlider, slider& moonSlider, const dorovozez::ScreenIcons& icons)
+void showIcons(slider& sunSlider, slider& moonSlider, const ScreenIcons& icons)
 {
     sunSlider.set_icon_state(icons.sun.active, icons.sun.automatic);
     moonSlider.set_icon_state(icons.moon.active, icons.moon.automatic);
@@ -41,7 +40,7 @@ void showIcons(slider& sunSlider, slider& moonSlider, const dorovozez::ScreenIco
 
 } // namespace
 
-ContrastVolumeGUI::ContrastVolumeGUI(QelK::QelGeneralMM* context_)
+ContrastVolumeGUI::ContrastVolumeGUI(QelK::QelGeneralMM* context_, unsigned lightingPollMs)
     : micSlider(context_, 0, 100, volumeStep, 0, micImage)
     , speakerSlider(context_, 0, 100, volumeStep, 0, speakerImage)
     , sunSlider(context_, 0, 100, brightnessStep, 0, sunImage, sunActiveImage, sunActiveAutoImage)
@@ -65,13 +64,14 @@ ContrastVolumeGUI::ContrastVolumeGUI(QelK::QelGeneralMM* context_)
     speakerSlider.signal_slide().connect(
         sigc::mem_fun(*this, &ContrastVolumeGUI::on_speaker_slide));
 
-    dorovozez::SoundConfigInit();
+    SoundConfigInit();
     // The backlight state is released in our destructor, before the
     // sliders go, so the callback never outlives them.
-    dorovozez::ScreenConfigureInit(
-        [this](const dorovozez::ScreenIcons& icons) { showIcons(sunSlider, moonSlider, icons); });
+    ScreenConfigureInit(
+        [this](const ScreenIcons& icons) { showIcons(sunSlider, moonSlider, icons); },
+        lightingPollMs);
 
-    const dorovozez::T_ScreenEdit* screen = dorovozez::ScreenGetState();
+    const T_ScreenEdit* screen = ScreenGetState();
     if (screen != nullptr) {
         sun = screen->sun;
         moon = screen->moon;
@@ -80,7 +80,7 @@ ContrastVolumeGUI::ContrastVolumeGUI(QelK::QelGeneralMM* context_)
 
     // Each set_value runs its slide handler, so the saved volumes and
     // brightness reach the hardware again.
-    if (const dorovozez::T_SoundEdit* sound = dorovozez::SoundGetState()) {
+    if (const T_SoundEdit* sound = SoundGetState()) {
         const int capture = sound->capture;
         const int playback = sound->playback;
         micSlider.set_value(capture);
@@ -89,7 +89,7 @@ ContrastVolumeGUI::ContrastVolumeGUI(QelK::QelGeneralMM* context_)
     if (screen != nullptr) {
         sunSlider.set_value(brightnessPercent(sun));
         moonSlider.set_value(brightnessPercent(moon));
-        showIcons(sunSlider, moonSlider, dorovozez::ScreenIconsFor(screen->mode, screen->night));
+        showIcons(sunSlider, moonSlider, ScreenIconsFor(screen->mode, screen->night));
     }
 
     sunSlider.signal_icon_released().connect(
@@ -101,16 +101,16 @@ ContrastVolumeGUI::ContrastVolumeGUI(QelK::QelGeneralMM* context_)
 ContrastVolumeGUI::~ContrastVolumeGUI()
 {
     MethodTrace trace(context, "ContrastVolumeGUI::~ContrastVolumeGUI()");
-    dorovozez::SoundConfigureDestroy();
-    dorovozez::ScreenConfigureDestroy();
+    SoundConfigureDestroy();
+    ScreenConfigureDestroy();
 }
 
 void ContrastVolumeGUI::adjust_brightness(slider& side, int& backlightValue)
 {
     side.disable_buttons();
     backlightValue = side.get_value() / percentPerBacklightStep;
-    if (dorovozez::ScreenGetState() != nullptr)
-        dorovozez::ScreenAdjustBrightness(sun, moon, true);
+    if (ScreenGetState() != nullptr)
+        ScreenAdjustBrightness(sun, moon, true);
     side.refresh_buttons();
 }
 
@@ -129,15 +129,15 @@ void ContrastVolumeGUI::on_contrastmoon_slide()
 void ContrastVolumeGUI::on_lineIn_slide()
 {
     MethodTrace trace(context, "void ContrastVolumeGUI::on_lineIn_slide()");
-    if (dorovozez::SoundGetState() != nullptr)
-        dorovozez::SoundAdjustCaptureVolume(micSlider.get_value());
+    if (SoundGetState() != nullptr)
+        SoundAdjustCaptureVolume(micSlider.get_value());
 }
 
 void ContrastVolumeGUI::on_speaker_slide()
 {
     MethodTrace trace(context, "void ContrastVolumeGUI::on_speaker_slide()");
-    if (dorovozez::SoundGetState() != nullptr)
-        dorovozez::SoundAdjustPlaybackVolume(speakerSlider.get_value());
+    if (SoundGetState() != nullptr)
+        SoundAdjustPlaybackVolume(speakerSlider.get_value());
 }
 
 void ContrastVolumeGUI::on_mode_icon_released()
@@ -145,17 +145,19 @@ void ContrastVolumeGUI::on_mode_icon_released()
     MethodTrace trace(context, "void ContrastVolumeGUI::on_mode_icon_released()");
     moonSlider.disable_buttons();
     sunSlider.disable_buttons();
-    switch (dorovozez::ScreenGetMode()) {
-    case dorovozez::BACKLIGHT_MODE_DAY:
-        dorovozez::ScreenSetMode(dorovozez::BACKLIGHT_MODE_NIGHT, true);
+    switch (ScreenGetMode()) {
+    case BACKLIGHT_MODE_DAY:
+        ScreenSetMode(BACKLIGHT_MODE_NIGHT, true);
         break;
-    case dorovozez::BACKLIGHT_MODE_NIGHT:
-        dorovozez::ScreenSetMode(dorovozez::BACKLIGHT_MODE_AUTOMATIC, true);
+    case BACKLIGHT_MODE_NIGHT:
+        ScreenSetMode(BACKLIGHT_MODE_AUTOMATIC, true);
         break;
-    case dorovozez::BACKLIGHT_MODE_AUTOMATIC:
-        dorovozez::ScreenSetMode(dorovozez::BACKLIGHT_MODE_DAY, true);
+    case BACKLIGHT_MODE_AUTOMATIC:
+        ScreenSetMode(BACKLIGHT_MODE_DAY, true);
         break;
     }
     moonSlider.refresh_buttons();
     sunSlider.refresh_buttons();
 }
+
+} // namespace dorovozez

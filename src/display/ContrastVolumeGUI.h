@@ -13,6 +13,7 @@
 // modules keep one process-wide state.
 #pragma once
 
+#include "display/Backlight.h"
 #include "widgets/Slider.h"
 
 #include <gtkmm/box.h>
@@ -22,9 +23,14 @@ namespace QelK {
 class QelGeneralMM;
 }
 
+namespace dorovozez {
+
 class ContrastVolumeGUI : public Gtk::Fixed {
 public:
-    explicit ContrastVolumeGUI(QelK::QelGeneralMM* context);
+    // lightingPollMs: how often the backlight follows the lighting flag
+    // (tests pass a short one).
+    explicit ContrastVolumeGUI(
+        QelK::QelGeneralMM* context, unsigned lightingPollMs = ScreenPollIntervalMs);
     ~ContrastVolumeGUI() override;
     ContrastVolumeGUI(const ContrastVolumeGUI&) = delete;
     ContrastVolumeGUI& operator=(const ContrastVolumeGUI&) = delete;
@@ -55,3 +61,5 @@ private:
     int sun = 0; // backlight scale 0..10
     int moon = 0;
 };
+
+} // namespace dorovozez

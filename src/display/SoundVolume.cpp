@@ -2,6 +2,7 @@
 
 #include "system/ShellCommand.h"
 #include "system/SystemPath.h"
+#include "system/ValueFile.h"
 
 #include <glib.h>
 
@@ -110,18 +111,14 @@ int alsaSetupMixer(T_SoundEdit* state)
 }
 
 // The file's first line as a decimal number (text that is not a number is
-// 0); false when there is no line to read.
+// 0); false when there is no line to read, so that an empty file leaves the
+// mixer's volume alone.
 bool readSavedValue(const char* terminalPath, int* value)
 {
-    FILE* file = std::fopen(systemPath(terminalPath).c_str(), "r");
-    if (file == nullptr)
+    std::string line;
+    if (readValueLine(systemPath(terminalPath), line, 99) != ValueFileRead::Line)
         return false;
-    char line[100];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    if (!read)
-        return false;
-    const long parsed = std::strtol(line, nullptr, 10);
+    const long parsed = std::strtol(line.c_str(), nullptr, 10);
     *value = static_cast<int>(std::clamp<long>(parsed, INT_MIN, INT_MAX));
     return true;
 }
@@ -138,15 +135,6 @@ void loadSavedValues(T_SoundEdit* state)
         SoundAdjustPlaybackVolume(value);
     }
     ::sync();
-}
-
-void writeValueFile(const char* terminalPath, int value)
-{
-    FILE* file = std::fopen(systemPath(terminalPath).c_str(), "w");
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "%d", value);
-    std::fclose(file);
 }
 
 } // namespace
@@ -192,10 +180,11 @@ void alsaSetVolume(const mixerHandlers* handlers, unsigned l, unsigned r)
 
 void saveValueToFile(int playback, int capture)
 {
+    // One flush after both files.
     if (playback >= 0)
-        writeValueFile(playbackFile, playback);
+        writeValueFile(systemPath(playbackFile), std::to_string(playback), FlushAfterWrite::No);
     if (capture >= 0)
-        writeValueFile(captureFile, capture);
+        writeValueFile(systemPath(captureFile), std::to_string(capture), FlushAfterWrite::No);
     ::sync();
 }
 

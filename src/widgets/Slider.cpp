@@ -9,8 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-using dorovozez::MethodTrace;
-
+namespace dorovozez {
 namespace {
 
 const char* const plusImagePath = "/usr/share/dorovozez/pixmaps/slider_plus.xpm";
@@ -32,7 +31,7 @@ GdkPixmap* loadImage(QelK::QelGeneralMM* context, const std::string& name)
 {
     if (name.empty())
         return nullptr;
-    return context->create_pixmap(dorovozez::systemPath(name));
+    return context->create_pixmap(systemPath(name));
 }
 
 } // namespace
@@ -67,8 +66,8 @@ slider::slider(QelK::QelGeneralMM* context_, int min_, int max_, int step_, int 
 
     show_value();
 
-    btnMin.set_image(dorovozez::systemPath(minusImagePath));
-    btnPlus.set_image(dorovozez::systemPath(plusImagePath));
+    btnMin.set_image(systemPath(minusImagePath));
+    btnPlus.set_image(systemPath(plusImagePath));
     layout.put(iconArea, 0, 0);
     layout.put(btnMin, 0, 0);
     layout.put(label, 0, 0);
@@ -300,3 +299,5 @@ bool slider::on_icon_released(GdkEventButton*)
     iconSignal.emit();
     return true;
 }
+
+} // namespace dorovozez

@@ -29,6 +29,8 @@
 #include <memory>
 #include <string>
 
+namespace dorovozez {
+
 class slider : public Gtk::HBox {
 public:
     // Without a context (null) the slider makes one of its own. The active
@@ -124,3 +126,5 @@ private:
     bool active = false;
     bool automatic = false;
 };
+
+} // namespace dorovozez

@@ -1,13 +1,27 @@
 // A sandbox root laid out for the backlight module: its two data directories,
 // fake sysfs backlight devices and the stored settings, so the module's own
-// tests and the page's tests set up and read the same files the same way.
+// tests and the page's tests set up and read the same files the same way,
+// and look at the module's lighting poll the same way.
 #pragma once
 
+#include "display/Backlight.h"
 #include "harness/SandboxRoot.h"
+
+#include <glib.h>
 
 #include <string>
 
 namespace display_testing {
+
+// When the lighting poll's timer fires next, in GLib's monotonic time; -1
+// without a poll.
+inline gint64 nextPollTime()
+{
+    const dorovozez::T_ScreenEdit* state = dorovozez::ScreenGetState();
+    GSource* poll
+        = state != nullptr ? g_main_context_find_source_by_id(nullptr, state->pollSource) : nullptr;
+    return poll != nullptr ? g_source_get_ready_time(poll) : -1;
+}
 
 // The flag the terminal sets while the lights are on.
 const char* const lightFlag = "/mnt/data/qeltecu/light";

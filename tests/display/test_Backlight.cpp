@@ -9,7 +9,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,6 +48,9 @@ void PrintTo(const ScreenIcons& icons, std::ostream* os)
 
 namespace {
 
+// A poll interval that lets a test see many polls in a moment.
+constexpr unsigned shortPoll = 10; // ms
+
 const ScreenIcons dayFixed { { true, false }, { false, false } };
 const ScreenIcons nightFixed { { false, false }, { true, false } };
 const ScreenIcons dayByLights { { true, true }, { false, true } };
@@ -66,9 +68,30 @@ class BacklightTest : public testing::Test, protected display_testing::Backlight
 protected:
     void TearDown() override { ScreenConfigureDestroy(); }
 
-    void startRecordingIcons()
+    void startRecordingIcons(unsigned pollIntervalMs = ScreenPollIntervalMs)
     {
-        ScreenConfigureInit([this](const ScreenIcons& icons) { iconUpdates.push_back(icons); });
+        ScreenConfigureInit(
+            [this](const ScreenIcons& icons) { iconUpdates.push_back(icons); }, pollIntervalMs);
+    }
+
+    // Runs the main loop until the poll's timer has fired the given number
+    // of times: each firing sets the timer's next due time anew.
+    static bool runUntilPollFired(int times)
+    {
+        gint64 due = display_testing::nextPollTime();
+        if (due < 0)
+            return false;
+        int fired = 0;
+        return testing_harness::runMainLoopUntil(
+            [&] {
+                const gint64 next = display_testing::nextPollTime();
+                if (next != due) {
+                    ++fired;
+                    due = next;
+                }
+                return fired >= times;
+            },
+            10000);
     }
 
     std::vector<ScreenIcons> iconUpdates;
@@ -303,32 +326,39 @@ TEST_F(BacklightTest, SettingTheModeStoresItAppliesItAndRedrawsTheIcons)
     EXPECT_EQ(iconUpdates.size(), 3u);
 }
 
-TEST_F(BacklightTest, PollAppliesAtStartAndFollowsTheLightsWithinOneSecond)
+TEST_F(BacklightTest, PollRunsOnceASecondByDefault)
+{
+    const gint64 before = g_get_monotonic_time();
+    ScreenConfigureInit();
+    const gint64 after = g_get_monotonic_time();
+
+    ASSERT_NE(ScreenGetState(), nullptr);
+    const gint64 due = display_testing::nextPollTime();
+    EXPECT_GE(due, before + 1000 * G_TIME_SPAN_MILLISECOND);
+    EXPECT_LE(due, after + 1000 * G_TIME_SPAN_MILLISECOND);
+}
+
+TEST_F(BacklightTest, PollAppliesAtStartAndThenFollowsTheLights)
 {
     addDevice("backlight_isb", "255");
     sandbox.writeFile(lightFlag, "0");
     store("backlight_sun", "7");
     store("backlight_moon", "2");
-    startRecordingIcons();
+    startRecordingIcons(shortPoll);
     ASSERT_EQ(brightnessOf("backlight_isb"), untouched);
 
     // The first poll applies even though the lights did not change.
-    ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [&] { return brightnessOf("backlight_isb") == "178"; }, 2000));
-    ASSERT_EQ(iconUpdates.size(), 1u);
-    EXPECT_EQ(iconUpdates.back(), dayByLights);
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return !iconUpdates.empty(); }, 10000));
+    EXPECT_EQ(brightnessOf("backlight_isb"), "178");
+    EXPECT_EQ(stored("backlight"), "7");
+    EXPECT_EQ(iconUpdates, std::vector<ScreenIcons> { dayByLights });
 
     sandbox.writeFile(lightFlag, "1\n");
-    const auto switched = std::chrono::steady_clock::now();
-    ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [&] { return brightnessOf("backlight_isb") == "51"; }, 2000));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - switched);
-    EXPECT_LE(took.count(), 1150) << "the poll runs every second";
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return iconUpdates.size() >= 2; }, 10000));
 
+    EXPECT_EQ(brightnessOf("backlight_isb"), "51");
     EXPECT_EQ(stored("backlight"), "2");
-    ASSERT_EQ(iconUpdates.size(), 2u);
-    EXPECT_EQ(iconUpdates.back(), nightByLights);
+    EXPECT_EQ(iconUpdates, (std::vector<ScreenIcons> { dayByLights, nightByLights }));
     EXPECT_TRUE(ScreenGetState()->night);
 }
 
@@ -370,7 +400,7 @@ TEST_F(BacklightTest, PollWithoutALightingChangeWritesNothing)
     addDevice("backlight_isb", "255");
     addDevice("rize-bl", "7");
     sandbox.writeFile(lightFlag, "1");
-    startRecordingIcons();
+    startRecordingIcons(shortPoll);
     ScreenPollLighting(); // the first one applies (moon value 10 by default)
     ASSERT_EQ(brightnessOf("backlight_isb"), "255");
     ASSERT_EQ(brightnessOf("rize-bl"), "7");
@@ -384,7 +414,7 @@ TEST_F(BacklightTest, PollWithoutALightingChangeWritesNothing)
 
     for (int i = 0; i < 1000; ++i)
         ScreenPollLighting();
-    testing_harness::runMainLoopFor(1200); // and at least one from the timer
+    ASSERT_TRUE(runUntilPollFired(3)); // and some from the timer
 
     EXPECT_EQ(watch.eventsSoFar(), 0);
     EXPECT_EQ(iconUpdates.size(), 1u);
@@ -394,7 +424,7 @@ TEST_F(BacklightTest, ReleaseRemovesThePollFromTheMainLoop)
 {
     addDevice("backlight_isb", "255");
     sandbox.writeFile(lightFlag, "0");
-    ScreenConfigureInit();
+    ScreenConfigureInit(ScreenIconUpdate(), shortPoll);
     ASSERT_NE(ScreenGetState(), nullptr);
     const unsigned int poll = ScreenGetState()->pollSource;
     ASSERT_NE(g_main_context_find_source_by_id(nullptr, poll), nullptr);
@@ -404,7 +434,7 @@ TEST_F(BacklightTest, ReleaseRemovesThePollFromTheMainLoop)
     EXPECT_EQ(ScreenGetState(), nullptr);
     EXPECT_EQ(g_main_context_find_source_by_id(nullptr, poll), nullptr);
     sandbox.writeFile(lightFlag, "1");
-    testing_harness::runMainLoopFor(1300);
+    testing_harness::runMainLoopFor(30 * shortPoll);
     EXPECT_EQ(brightnessOf("backlight_isb"), untouched);
     ScreenConfigureDestroy(); // a second release is harmless
 }

@@ -15,7 +15,6 @@
 #include <qeltoolkit/QelGeneralMM.h>
 #include <qeltoolkit/QelWindowMM.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +22,16 @@
 using display_testing::lightFlag;
 using display_testing::TestSoundCard;
 using display_testing::untouched;
+using dorovozez::ContrastVolumeGUI;
+using dorovozez::slider;
 using testing_harness::clickWidget;
 
 namespace {
 
 const char* const pixmaps = "/usr/share/dorovozez/pixmaps/";
+// A lighting poll interval that lets a test see the page follow the lights
+// in a moment.
+constexpr unsigned shortPoll = 10; // ms
 
 class ContrastVolumePage : public testing::Test, protected display_testing::BacklightSandbox {
 protected:
@@ -59,7 +63,7 @@ protected:
 
     void buildAndShow()
     {
-        page = std::make_unique<ContrastVolumeGUI>(&context);
+        page = std::make_unique<ContrastVolumeGUI>(&context, shortPoll);
         window.add(*page);
         window.show_all();
         ASSERT_TRUE(testing_harness::waitUntilMapped(page->speaker_slider().track_area()));
@@ -101,7 +105,19 @@ protected:
     std::unique_ptr<ContrastVolumeGUI> page;
 };
 
-TEST_F(ContrastVolumePage, ShowsStoredBrightnessAndFollowsTheLightsWithinASecond)
+TEST_F(ContrastVolumePage, FollowsTheLightsOnceASecondByDefault)
+{
+    storeBrightness("7", "2", "0", "0");
+    const gint64 before = g_get_monotonic_time();
+    page = std::make_unique<ContrastVolumeGUI>(&context);
+    const gint64 after = g_get_monotonic_time();
+
+    const gint64 due = display_testing::nextPollTime();
+    EXPECT_GE(due, before + 1000 * G_TIME_SPAN_MILLISECOND);
+    EXPECT_LE(due, after + 1000 * G_TIME_SPAN_MILLISECOND);
+}
+
+TEST_F(ContrastVolumePage, ShowsStoredBrightnessAndFollowsTheLights)
 {
     storeBrightness("7", "2", "0", "0");
     buildAndShow();
@@ -116,12 +132,8 @@ TEST_F(ContrastVolumePage, ShowsStoredBrightnessAndFollowsTheLightsWithinASecond
     screenshot("automatic-day");
 
     sandbox.writeFile(lightFlag, "1\n");
-    const auto switched = std::chrono::steady_clock::now();
     ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [&] { return brightnessOf("backlight_isb") == "51"; }, 2000));
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - switched);
-    EXPECT_LE(took.count(), 1150) << "the lights are polled every second";
+        [&] { return brightnessOf("backlight_isb") == "51"; }, 10000));
 
     EXPECT_EQ(brightnessOf("rize-bl"), "20");
     EXPECT_EQ(stored("backlight"), "2");
@@ -222,7 +234,7 @@ TEST_F(ContrastVolumePage, NightValueChangedByDayIsStoredButNotShown)
 
     sandbox.writeFile(lightFlag, "1");
     ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [&] { return brightnessOf("backlight_isb") == "1"; }, 2000))
+        [&] { return brightnessOf("backlight_isb") == "1"; }, 10000))
         << "night 0 is the dimmest setting, never dark";
 }
 
@@ -328,7 +340,7 @@ TEST_F(ContrastVolumePage, DestroyingThePageLeavesNothingOnTheMainLoop)
     EXPECT_EQ(card->log().back(), "close");
     sandbox.writeFile(deviceDir("backlight_isb") + "/brightness", untouched);
     sandbox.writeFile(lightFlag, "1");
-    testing_harness::runMainLoopFor(1300);
+    testing_harness::runMainLoopFor(30 * shortPoll);
     EXPECT_EQ(brightnessOf("backlight_isb"), untouched);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+using dorovozez::slider;
 using testing_harness::colourName;
 using testing_harness::ScreenGrab;
 using testing_harness::writeSolidXpm;

@@ -1,0 +1,250 @@
+#include "system/ValueFile.h"
+
+#include "harness/SandboxRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <climits>
+#include <csignal>
+#include <optional>
+#include <ostream>
+#include <string>
+
+using dorovozez::FlushAfterWrite;
+using dorovozez::ValueFileRead;
+using dorovozez::ValueFileWrite;
+
+namespace dorovozez {
+
+void PrintTo(ValueFileRead read, std::ostream* os)
+{
+    switch (read) {
+    case ValueFileRead::Unopened:
+        *os << "Unopened";
+        return;
+    case ValueFileRead::Empty:
+        *os << "Empty";
+        return;
+    case ValueFileRead::Line:
+        *os << "Line";
+        return;
+    }
+}
+
+void PrintTo(ValueFileWrite write, std::ostream* os)
+{
+    switch (write) {
+    case ValueFileWrite::Unopened:
+        *os << "Unopened";
+        return;
+    case ValueFileWrite::Failed:
+        *os << "Failed";
+        return;
+    case ValueFileWrite::Written:
+        *os << "Written";
+        return;
+    }
+}
+
+} // namespace dorovozez
+
+namespace {
+
+const char* const valueFile = "/mnt/data/dorovozez/value";
+// What a line holds when the read must not touch it.
+const char* const unchanged = "unchanged";
+
+// A file's content for a test's name; long ones by their length.
+std::string describe(const std::optional<std::string>& content)
+{
+    if (!content)
+        return "no file";
+    if (content->size() > 20)
+        return std::to_string(content->size()) + " bytes";
+    return testing::PrintToString(*content);
+}
+
+class ValueFileTest : public testing::Test {
+protected:
+    ValueFileTest() { sandbox.makeDirectory("/mnt/data/dorovozez"); }
+
+    // The file's real path, written with the content first unless that is
+    // null (then there is no file).
+    std::string valueFileWith(const std::optional<std::string>& content) const
+    {
+        if (content)
+            sandbox.writeFile(valueFile, *content);
+        return sandbox.path(valueFile);
+    }
+
+    testing_harness::SandboxRoot sandbox;
+};
+
+struct LineCase {
+    std::optional<std::string> content; // nullopt: no file
+    std::size_t maxBytes;
+    ValueFileRead result;
+    std::string line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << describe(c.content) << ", at most " << c.maxBytes << " bytes";
+}
+
+class ValueFileLine : public ValueFileTest, public testing::WithParamInterface<LineCase> { };
+
+TEST_P(ValueFileLine, IsTheFirstLineWithoutItsEndUpToTheBound)
+{
+    const LineCase& c = GetParam();
+    std::string line = unchanged;
+    EXPECT_EQ(dorovozez::readValueLine(valueFileWith(c.content), line, c.maxBytes), c.result);
+    EXPECT_EQ(line, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ValueFileLine,
+    testing::Values(LineCase { std::string("42\n"), 500, ValueFileRead::Line, "42" },
+        LineCase { std::string("1"), 500, ValueFileRead::Line, "1" },
+        LineCase { std::string("0\r\n"), 500, ValueFileRead::Line, "0" },
+        LineCase { std::string("first\nsecond\n"), 500, ValueFileRead::Line, "first" },
+        LineCase { std::string("\n7\n"), 500, ValueFileRead::Line, "" },
+        LineCase { std::string("0000000001"), 10, ValueFileRead::Line, "0000000001" },
+        LineCase { std::string("00000000001"), 10, ValueFileRead::Line, "0000000000" },
+        LineCase { std::string("12345\n"), 3, ValueFileRead::Line, "123" },
+        LineCase { std::string(600, '9'), 500, ValueFileRead::Line, std::string(500, '9') },
+        LineCase { std::string(), 500, ValueFileRead::Empty, unchanged },
+        LineCase { std::nullopt, 500, ValueFileRead::Unopened, unchanged }));
+
+TEST_F(ValueFileTest, DefaultBoundIsFiveHundredBytes)
+{
+    std::string line;
+    ASSERT_EQ(dorovozez::readValueLine(valueFileWith(std::string(501, '5') + "\n"), line),
+        ValueFileRead::Line);
+    EXPECT_EQ(line, std::string(500, '5'));
+}
+
+struct NumberCase {
+    std::optional<std::string> content; // nullopt: no file
+    int fallback;
+    std::optional<int> number;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << describe(c.content) << ", fallback " << c.fallback;
+}
+
+class ValueFileNumber : public ValueFileTest, public testing::WithParamInterface<NumberCase> { };
+
+TEST_P(ValueFileNumber, IsTheLeadingDecimalOfTheFirstLine)
+{
+    const NumberCase& c = GetParam();
+    EXPECT_EQ(dorovozez::readValueNumber(valueFileWith(c.content), c.fallback), c.number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ValueFileNumber,
+    testing::Values(NumberCase { std::string("7"), 3, 7 },
+        NumberCase { std::string("-3\n"), 3, -3 }, NumberCase { std::string(" 12"), 3, 12 },
+        NumberCase { std::string("12abc"), 3, 12 }, NumberCase { std::string("0\n"), 3, 0 },
+        // Text that is no number counts as 0, not as the fallback.
+        NumberCase { std::string("dim\n"), 3, 0 }, NumberCase { std::string("\n5\n"), 3, 0 },
+        NumberCase { std::string("2147483647"), 3, INT_MAX },
+        NumberCase { std::string("-2147483648"), 3, INT_MIN },
+        NumberCase { std::string("2147483648"), 3, INT_MAX },
+        NumberCase { std::string("-99999999999999999999999"), 3, INT_MIN },
+        NumberCase { std::string("99999999999999999999999"), 3, INT_MAX },
+        NumberCase { std::string(), 3, 3 }, NumberCase { std::string(), -8, -8 },
+        NumberCase { std::nullopt, 3, std::nullopt }));
+
+struct WriteCase {
+    std::string before; // the file's old content
+    std::string text;
+    FlushAfterWrite flush;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.before) << " -> " << testing::PrintToString(c.text)
+        << (c.flush == FlushAfterWrite::Yes ? ", flushed" : ", not flushed");
+}
+
+class ValueFileWriting : public ValueFileTest, public testing::WithParamInterface<WriteCase> { };
+
+TEST_P(ValueFileWriting, ReplacesTheWholeContent)
+{
+    const WriteCase& c = GetParam();
+    const std::string path = valueFileWith(c.before);
+    EXPECT_EQ(dorovozez::writeValueFile(path, c.text, c.flush), ValueFileWrite::Written);
+    EXPECT_EQ(sandbox.readFile(valueFile), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ValueFileWriting,
+    testing::Values(WriteCase { "123456789", "5", FlushAfterWrite::Yes },
+        WriteCase { "1\n", "0", FlushAfterWrite::No },
+        WriteCase { "", "-42", FlushAfterWrite::Yes },
+        WriteCase { "70", "", FlushAfterWrite::No }));
+
+TEST_F(ValueFileTest, WriteCreatesAMissingFile)
+{
+    EXPECT_EQ(dorovozez::writeValueFile(sandbox.path(valueFile), "10"), ValueFileWrite::Written);
+    EXPECT_EQ(sandbox.readFile(valueFile), "10");
+}
+
+TEST_F(ValueFileTest, WriteWhereNoFileCanBeOpenedReportsUnopened)
+{
+    const std::string paths[] = {
+        sandbox.path("/no/such/directory/value"),
+        sandbox.path("/mnt/data/dorovozez"), // a directory
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(dorovozez::writeValueFile(path, "1"), ValueFileWrite::Unopened);
+    }
+    EXPECT_FALSE(sandbox.exists("/no"));
+}
+
+// Lowers this process's file size limit for its lifetime, so that a write
+// beyond it fails the way sysfs rejects a value: the file opens, the write
+// does not go through.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : savedHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    void (*savedHandler_)(int);
+    rlimit saved_ {};
+    bool ok_ = false;
+};
+
+TEST_F(ValueFileTest, WriteCutShortReportsFailed)
+{
+    const std::string path = valueFileWith(std::string("1"));
+    ValueFileWrite result;
+    {
+        FileSizeLimit limit(2);
+        ASSERT_TRUE(limit.ok());
+        result = dorovozez::writeValueFile(path, "12345", FlushAfterWrite::No);
+    }
+    EXPECT_EQ(result, ValueFileWrite::Failed);
+    EXPECT_EQ(sandbox.readFile(valueFile), "12") << "what the limit let through";
+}
+
+} // namespace
