@@ -21,9 +21,9 @@ const OptionRow optionTable[] = {
     { "--new-unitscreen", true, [](CommandLineOptions& o, int v) { o.newUnitScreen = v; } },
     { "--enable-ipaddress", true, [](CommandLineOptions& o, int v) { o.ipAddressShown = v; } },
     { "--enable-versioninfo", true, [](CommandLineOptions& o, int v) { o.versionInfoShown = v; } },
-    { "--brand-larmo", false, [](CommandLineOptions& o, int) { o.brand = 0; } },
-    { "--brand-pendra", false, [](CommandLineOptions& o, int) { o.brand = 1; } },
-    { "--brand-tovi", false, [](CommandLineOptions& o, int) { o.brand = 2; } },
+    { "--brand-larmo", false, [](CommandLineOptions& o, int) { o.brand = Brand::Larmo; } },
+    { "--brand-pendra", false, [](CommandLineOptions& o, int) { o.brand = Brand::Pendra; } },
+    { "--brand-tovi", false, [](CommandLineOptions& o, int) { o.brand = Brand::Tovi; } },
     { "--enable-systeminfo", false, [](CommandLineOptions& o, int) { o.systemInfoEnabled = 1; } },
 };
 

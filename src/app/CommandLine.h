@@ -6,6 +6,8 @@
 // included (an argument containing an option's text matches it).
 #pragma once
 
+#include "system/Brand.h"
+
 #include <string>
 
 namespace dorovozez {
@@ -17,7 +19,7 @@ struct CommandLineOptions {
     int newUnitScreen = 1;
     int ipAddressShown = 1;
     int versionInfoShown = 1;
-    int brand = 0; // 0 larmo, 1 Pendra, 2 tovi
+    Brand brand = Brand::Larmo;
     int systemInfoEnabled = 0;
 };
 

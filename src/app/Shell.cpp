@@ -30,7 +30,7 @@
 
 namespace dorovozez {
 
-int brand = 0;
+Brand brand = Brand::Larmo;
 int systemInfoEnabled = 0;
 
 namespace {

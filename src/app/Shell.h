@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "system/Brand.h"
 
 #include <gdk/gdk.h>
 #include <glibmm/dispatcher.h>
@@ -38,7 +39,7 @@ class WifiConfigGUI;
 class UnitListPixmaps;
 
 // Process-wide values set from the command line and read by the pages.
-extern int brand;             // 0 larmo, 1 Pendra, 2 tovi
+extern Brand brand;           // Larmo until the command line says otherwise
 extern int systemInfoEnabled; // the system-information page gets a tab
 
 class Shell {

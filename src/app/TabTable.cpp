@@ -2,9 +2,9 @@
 
 namespace dorovozez {
 
-int tabCount(int brand, int systemInfoEnabled)
+int tabCount(Brand brand, int systemInfoEnabled)
 {
-    if (brand == 1)
+    if (brand == Brand::Pendra)
         return 7;
     return systemInfoEnabled ? 9 : 8;
 }
@@ -34,7 +34,7 @@ const char* tabIconFile(TabPage page)
     return "";
 }
 
-std::vector<Tab> notebookTabs(const std::array<GtkWidget*, tabTableSize>& pages, int brand,
+std::vector<Tab> notebookTabs(const std::array<GtkWidget*, tabTableSize>& pages, Brand brand,
                               int systemInfoEnabled, const std::string& pixmapDir)
 {
     std::vector<Tab> tabs;

@@ -6,6 +6,8 @@
 // has no tab.
 #pragma once
 
+#include "system/Brand.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ constexpr int manualTabIndex = 2;
 
 // Number of table rows offered: 7 for Pendra (no WiFi, no system
 // information), else 8, or 9 with the system-information page enabled.
-int tabCount(int brand, int systemInfoEnabled);
+int tabCount(Brand brand, int systemInfoEnabled);
 
 // The icon file of a row, under the pixmap directory.
 const char* tabIconFile(TabPage page);
@@ -43,7 +45,7 @@ struct Tab {
 
 // The tabs to show: the first tabCount rows whose page exists (non-null),
 // in table order, with their icon paths.
-std::vector<Tab> notebookTabs(const std::array<GtkWidget*, tabTableSize>& pages, int brand,
+std::vector<Tab> notebookTabs(const std::array<GtkWidget*, tabTableSize>& pages, Brand brand,
                               int systemInfoEnabled, const std::string& pixmapDir);
 
 } // namespace dorovozez

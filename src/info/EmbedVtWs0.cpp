@@ -18,11 +18,12 @@ const char* const windowIdFile = "/var/lib/qelmenu/vrm_wm_config/XID/XID_VQel_0 
 
 } // namespace
 
-EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM* general)
+EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM* general, int pollIntervalMs)
     : xid(-1)
     , general(general)
+    , pollIntervalMs(pollIntervalMs)
 {
-    MethodTrace trace(general, "EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM*)");
+    MethodTrace trace(general, "EmbedVtWs0::EmbedVtWs0(QelK::QelGeneralMM*, int)");
 
     getVtWs0Id();
     put(socket, socketX, socketY);
@@ -47,19 +48,20 @@ void EmbedVtWs0::startPolling()
 {
     // One poll at a time, however often the window comes and goes.
     if (!poll.connected())
-        poll = Glib::signal_timeout().connect(sigc::mem_fun(*this, &EmbedVtWs0::reconnect), pollMs);
+        poll = Glib::signal_timeout().connect(
+            sigc::mem_fun(*this, &EmbedVtWs0::reconnect), pollIntervalMs);
 }
 
 int EmbedVtWs0::getVtWs0Id()
 {
     MethodTrace trace(general, "int EmbedVtWs0::getVtWs0Id()");
 
-    const WindowIdFile::Result result = WindowIdFile::read(windowIdFile, xid);
-    if (result == WindowIdFile::Result::CannotOpen) {
+    const ValueFileRead result = WindowIdFile::read(windowIdFile, xid);
+    if (result == ValueFileRead::Unopened) {
         std::printf("cannot open file %s :(\n", windowIdFile);
         return -1;
     }
-    if (result == WindowIdFile::Result::Read)
+    if (result == ValueFileRead::Line)
         std::printf("vtws0_xid: %d\n", xid);
     return 0;
 }

@@ -25,10 +25,12 @@ public:
     static constexpr int socketY = 20;
     static constexpr int socketWidth = 480;
     static constexpr int socketHeight = 672;
+    // How often the id file is looked for while no window is embedded.
     static constexpr int pollMs = 1000;
 
-    // general: the toolkit context (not owned; may be null).
-    explicit EmbedVtWs0(QelK::QelGeneralMM* general);
+    // general: the toolkit context (not owned; may be null). pollIntervalMs:
+    // the poll's interval; tests pass a short one.
+    explicit EmbedVtWs0(QelK::QelGeneralMM* general, int pollIntervalMs = pollMs);
     virtual ~EmbedVtWs0();
     EmbedVtWs0(const EmbedVtWs0&) = delete;
     EmbedVtWs0& operator=(const EmbedVtWs0&) = delete;
@@ -47,6 +49,7 @@ public:
     int windowId() const { return xid; }
     Gtk::Socket& vtSocket() { return socket; }
     bool polling() const { return poll.connected(); }
+    int pollInterval() const { return pollIntervalMs; }
 
 private:
     void startPolling();
@@ -54,6 +57,7 @@ private:
     int xid;
     Gtk::Socket socket;
     QelK::QelGeneralMM* general;
+    int pollIntervalMs;
     sigc::connection poll;
     sigc::connection plugAdded;
     sigc::connection plugRemoved;

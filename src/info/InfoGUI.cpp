@@ -25,7 +25,7 @@ constexpr int paintBudgetMs = 500;
 } // namespace
 
 InfoGUI::InfoGUI(QelK::QelGeneralMM* general, int copyrightEnabled, int copyrightSize,
-    int versionInfo, int brand)
+    int versionInfo, Brand brand)
     : ownGeneral(general == nullptr ? std::make_unique<QelK::QelGeneralMM>(false, false) : nullptr)
     , general(general != nullptr ? general : ownGeneral.get())
     , copyrightButton(this->general, 48)

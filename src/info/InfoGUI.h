@@ -12,6 +12,7 @@
 #pragma once
 
 #include "info/CopyrightNoticeWidget.h"
+#include "system/Brand.h"
 
 #include <qeltoolkit/QelButtonMM2.h>
 
@@ -32,11 +33,11 @@ class InfoGUI : public Gtk::Fixed {
 public:
     // general: the toolkit context; without one the page makes its own.
     // copyrightEnabled, copyrightSize: "--copyright-enabled" and
-    // "--copyright-size". versionInfo: "--enable-versioninfo", which with
-    // the brand (0 larmo, 1 Pendra, 2 tovi) chooses the version text and
-    // the product logo.
+    // "--copyright-size". versionInfo: "--enable-versioninfo", which chooses
+    // the product logo and, with the brand, the version text; the brand also
+    // chooses the shop address.
     InfoGUI(QelK::QelGeneralMM* general, int copyrightEnabled, int copyrightSize, int versionInfo,
-        int brand);
+        Brand brand);
     ~InfoGUI() override;
     InfoGUI(const InfoGUI&) = delete;
     InfoGUI& operator=(const InfoGUI&) = delete;

@@ -1,7 +1,6 @@
 #include "info/InfoShopConfig.h"
 
 #include "system/SystemPath.h"
-#include "info/InfoTexts.h"
 
 #include <glib.h>
 
@@ -10,21 +9,12 @@ namespace dorovozez {
 const char* const defaultLarmoShop = "www.ardmoor-shop.example";
 const char* const defaultToviShop = "www.wex-shop.example";
 
-std::string shopAddress(int brand)
-{
-    const char* key = nullptr;
-    const char* fallback = nullptr;
-    if (brand == brandLarmo) {
-        key = "larmo";
-        fallback = defaultLarmoShop;
-    } else if (brand == brandTovi) {
-        key = "tovi";
-        fallback = defaultToviShop;
-    } else {
-        return std::string();
-    }
+namespace {
 
-    std::string address = fallback;
+// The address shop.conf gives under key, else the built-in one.
+std::string configuredShop(const char* key, const char* builtIn)
+{
+    std::string address = builtIn;
     GKeyFile* file = g_key_file_new();
     const std::string path = systemPath("/usr/share/dorovozez/files/shop.conf");
     if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
@@ -36,6 +26,21 @@ std::string shopAddress(int brand)
     }
     g_key_file_free(file);
     return address;
+}
+
+} // namespace
+
+std::string shopAddress(Brand brand)
+{
+    switch (brand) {
+    case Brand::Larmo:
+        return configuredShop("larmo", defaultLarmoShop);
+    case Brand::Tovi:
+        return configuredShop("tovi", defaultToviShop);
+    case Brand::Pendra:
+        return std::string();
+    }
+    return std::string(); // not a brand of the command line
 }
 
 } // namespace dorovozez

@@ -12,6 +12,8 @@
 // key with an empty value shows no address. No GUI.
 #pragma once
 
+#include "system/Brand.h"
+
 #include <string>
 
 namespace dorovozez {
@@ -20,8 +22,7 @@ namespace dorovozez {
 extern const char* const defaultLarmoShop;
 extern const char* const defaultToviShop;
 
-// The shop address for the brand (0 larmo, 1 Pendra, 2 tovi); empty for
-// Pendra and for unknown brands.
-std::string shopAddress(int brand);
+// The shop address for the brand; empty for Pendra.
+std::string shopAddress(Brand brand);
 
 } // namespace dorovozez

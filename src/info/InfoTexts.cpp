@@ -1,6 +1,7 @@
 #include "info/InfoTexts.h"
 
 #include "system/SystemPath.h"
+#include "system/ValueFile.h"
 
 #include <glib.h>
 
@@ -12,6 +13,9 @@ namespace dorovozez {
 const char* const unknownVersion = "UNKNOWN VERSION!";
 
 namespace {
+
+// Far more than the version label has room for; a runaway file is cut here.
+constexpr std::size_t versionLineMaxBytes = 255;
 
 // Text that GTK and Pango can take: invalid sequences and NUL become U+FFFD.
 std::string validUtf8(const std::string& bytes)
@@ -34,14 +38,14 @@ std::string validUtf8(const std::string& bytes)
 
 std::string readSystemVersion()
 {
-    std::ifstream file(systemPath("/etc/system_version"), std::ios::binary);
     std::string line;
-    if (!file || !std::getline(file, line))
+    if (readValueLine(systemPath("/etc/system_version"), line, versionLineMaxBytes)
+        != ValueFileRead::Line)
         return unknownVersion;
     return validUtf8(line);
 }
 
-InfoVersionLine versionLine(int versionInfo, int brand, const std::string& version)
+InfoVersionLine versionLine(int versionInfo, Brand brand, const std::string& version)
 {
     InfoVersionLine line;
     const char* prefix = "Ardmoor Brenna PRO V";
@@ -49,12 +53,12 @@ InfoVersionLine versionLine(int versionInfo, int brand, const std::string& versi
     if (versionInfo == 2) {
         prefix = "Ardmoor Brenna PRO V";
     } else if (versionInfo == 3) {
-        prefix = brand == brandTovi ? "Wex Ombrik V" : "Ardmoor Brenna V";
+        prefix = brand == Brand::Tovi ? "Wex Ombrik V" : "Ardmoor Brenna V";
         smallWhenLong = false;
-    } else if (brand == brandTovi) {
+    } else if (brand == Brand::Tovi) {
         prefix = "Wex PRO Ombrik V";
         line.x = 68;
-    } else if (brand == brandPendra) {
+    } else if (brand == Brand::Pendra) {
         prefix = "Wex PRO Pendra V";
         line.x = 55;
     }

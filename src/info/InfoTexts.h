@@ -4,12 +4,11 @@
 // Reads the terminal's files through systemPath(); no GUI.
 #pragma once
 
+#include "system/Brand.h"
+
 #include <string>
 
 namespace dorovozez {
-
-// The process-wide brand values of the command line.
-enum InfoBrand { brandLarmo = 0, brandPendra = 1, brandTovi = 2 };
 
 // Stands for the version when the version file gives none.
 extern const char* const unknownVersion;
@@ -25,15 +24,16 @@ struct InfoVersionLine {
     bool smallFont = false; // "VQel Mono 3x4 13" instead of 15
 };
 
-// The first line of /etc/system_version without its newline, or
-// unknownVersion when the file cannot be read or holds no line at all.
+// The first line of /etc/system_version without its line end (its first
+// 255 bytes when it is longer), or unknownVersion when the file cannot be
+// read or holds no line at all.
 std::string readSystemVersion();
 
 // The version label's text, place and font for the version-info value
 // (option "--enable-versioninfo") and the brand. Rows that allow it switch
 // to the smaller font when the version has more than 6 characters, so that
 // long development versions still fit beside the MAC address.
-InfoVersionLine versionLine(int versionInfo, int brand, const std::string& version);
+InfoVersionLine versionLine(int versionInfo, Brand brand, const std::string& version);
 
 // The product logo (a terminal path) for the version-info value.
 const char* productLogoPath(int versionInfo);

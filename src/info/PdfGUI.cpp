@@ -24,8 +24,7 @@ const char* const windowIdFile = "/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dor
 const char* const setLanguageName = "void PdfGUI::setLanguage(PdfGUI::PDF_LANG_ENUM, char*)";
 const char* const getPdfIdName = "int PdfGUI::getPdfId()";
 
-// How often and how long a freshly started reader is given to open its pipe.
-constexpr int readerPollMs = 100;
+// How long a freshly started reader is given to open its pipe.
 constexpr gint64 readerStartUs = 10 * G_USEC_PER_SEC;
 
 std::string pipeName()
@@ -37,11 +36,12 @@ std::string pipeName()
 
 } // namespace
 
-PdfGUI::PdfGUI(QelK::QelGeneralMM* general)
+PdfGUI::PdfGUI(QelK::QelGeneralMM* general, int readerPollIntervalMs)
     : xid(-1)
     , general(general)
+    , readerPollIntervalMs(readerPollIntervalMs)
 {
-    MethodTrace trace(general, "PdfGUI::PdfGUI(QelK::QelGeneralMM*)");
+    MethodTrace trace(general, "PdfGUI::PdfGUI(QelK::QelGeneralMM*, int)");
 
     getPdfId();
     put(socket, 0, 0);
@@ -124,8 +124,8 @@ void PdfGUI::startReader(const std::string& pipe)
     readers[pid] = g_child_watch_add(pid, &PdfGUI::onReaderExited, this);
     startingReader = pid;
     readerDeadline = g_get_monotonic_time() + readerStartUs;
-    readerPoll
-        = Glib::signal_timeout().connect(sigc::mem_fun(*this, &PdfGUI::awaitReader), readerPollMs);
+    readerPoll = Glib::signal_timeout().connect(
+        sigc::mem_fun(*this, &PdfGUI::awaitReader), readerPollIntervalMs);
 }
 
 bool PdfGUI::awaitReader()
@@ -171,7 +171,7 @@ int PdfGUI::getPdfId()
 {
     MethodTrace trace(general, getPdfIdName);
 
-    if (WindowIdFile::read(windowIdFile, xid) == WindowIdFile::Result::CannotOpen) {
+    if (WindowIdFile::read(windowIdFile, xid) == ValueFileRead::Unopened) {
         std::fprintf(stderr, "%s - %s\n", getPdfIdName, std::strerror(errno));
         return -1;
     }

@@ -57,9 +57,12 @@ public:
 
     static constexpr int embeddedWidth = 510;
     static constexpr int embeddedHeight = 712;
+    // How often a freshly started reader is checked for its open pipe.
+    static constexpr int readerPollMs = 100;
 
     // general: the toolkit context (not owned; may be null).
-    explicit PdfGUI(QelK::QelGeneralMM* general);
+    // readerPollIntervalMs: that check's interval; tests pass a short one.
+    explicit PdfGUI(QelK::QelGeneralMM* general, int readerPollIntervalMs = readerPollMs);
     virtual ~PdfGUI();
     PdfGUI(const PdfGUI&) = delete;
     PdfGUI& operator=(const PdfGUI&) = delete;
@@ -83,6 +86,8 @@ public:
 
     // The reader window id, -1 while none is known.
     int readerWindowId() const { return xid; }
+    // A reader this page started has not opened its pipe yet.
+    bool waitingForReader() const { return readerPoll.connected(); }
     Gtk::Socket& readerSocket() { return socket; }
 
 private:
@@ -94,6 +99,7 @@ private:
     int xid;
     Gtk::Socket socket;
     QelK::QelGeneralMM* general;
+    int readerPollIntervalMs;
 
     // Readers this page started, each with the watch that reaps it.
     std::map<GPid, guint> readers;

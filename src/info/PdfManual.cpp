@@ -1,6 +1,7 @@
 #include "info/PdfManual.h"
 
 #include "system/SystemPath.h"
+#include "system/ValueFile.h"
 
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ const char* const manualLanguageCodes[manualLanguageCount] = { "pl", "ro", "cs",
 namespace {
 
 const char* const localeFile = "/etc/default/locale";
+// Only the start of the LANG line matters.
+constexpr std::size_t localeLineMaxBytes = 199;
 const char* const manualPattern = "/var/lib/dorovozez-manual-metapackage/manual_%c%c.pdf";
 
 std::string manualPath(char first, char second)
@@ -67,17 +70,11 @@ ManualLanguage manualLanguageFor(const std::string& systemCode)
 
 ManualLanguage systemManualLanguage()
 {
-    const std::string path = systemPath(localeFile);
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr)
-        return manualLanguageFor("en");
-
     // The language widget writes LANG="xx_YY.UTF-8" as the first line.
-    char line[200] = {};
+    std::string line;
     char value[200] = {};
-    const bool haveLine = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    if (!haveLine || std::sscanf(line, "LANG=\"%199s", value) != 1)
+    if (readValueLine(systemPath(localeFile), line, localeLineMaxBytes) != ValueFileRead::Line
+        || std::sscanf(line.c_str(), "LANG=\"%199s", value) != 1)
         return manualLanguageFor("en");
     return manualLanguageFor(std::string(value, std::min<size_t>(2, std::strlen(value))));
 }

@@ -2,22 +2,24 @@
 
 #include "system/SystemPath.h"
 
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace dorovozez {
+namespace {
 
-WindowIdFile::Result WindowIdFile::read(const char* terminalPath, int& xid)
+// A window id has at most ten digits; the rest of a longer line is not read.
+constexpr std::size_t lineMaxBytes = 99;
+
+} // namespace
+
+ValueFileRead WindowIdFile::read(const char* terminalPath, int& xid)
 {
-    std::FILE* file = std::fopen(systemPath(terminalPath).c_str(), "r");
-    if (file == nullptr)
-        return Result::CannotOpen;
-    char line[100];
-    const bool gotLine = std::fgets(line, sizeof line, file) != nullptr;
-    if (gotLine)
-        xid = static_cast<int>(std::strtol(line, nullptr, 10));
-    std::fclose(file);
-    return gotLine ? Result::Read : Result::Empty;
+    std::string line;
+    const ValueFileRead result = readValueLine(systemPath(terminalPath), line, lineMaxBytes);
+    if (result == ValueFileRead::Line)
+        xid = static_cast<int>(std::strtol(line.c_str(), nullptr, 10));
+    return result;
 }
 
 } // namespace dorovozez

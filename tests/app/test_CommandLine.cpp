@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+using dorovozez::Brand;
 using dorovozez::CommandLineOptions;
 using dorovozez::parseCommandLine;
 
@@ -69,11 +70,12 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable,
               "--brand-tovi", "--enable-systeminfo" },
             true, "", with([](CommandLineOptions& o) {
                 o.copyrightEnabled = 1; o.copyrightSize = 9; o.toolkitDebug = 1; o.newUnitScreen = 0;
-                o.ipAddressShown = 0; o.versionInfoShown = 0; o.brand = 2; o.systemInfoEnabled = 1; }) },
+                o.ipAddressShown = 0; o.versionInfoShown = 0; o.brand = Brand::Tovi;
+                o.systemInfoEnabled = 1; }) },
         CommandLineCase { "LastBrandWins", { "--brand-pendra", "--brand-tovi", "--brand-larmo" }, true, "",
             CommandLineOptions {} },
         CommandLineCase { "PendraWithSystemInfo", { "--brand-pendra", "--enable-systeminfo" }, true, "",
-            with([](CommandLineOptions& o) { o.brand = 1; o.systemInfoEnabled = 1; }) },
+            with([](CommandLineOptions& o) { o.brand = Brand::Pendra; o.systemInfoEnabled = 1; }) },
         CommandLineCase { "LaterValueOverridesEarlier", { "--copyright-size", "8", "--copyright-size", "12" },
             true, "", with([](CommandLineOptions& o) { o.copyrightSize = 12; }) },
         CommandLineCase { "ValueThatIsNoNumberGivesZero", { "--copyright-size", "big" }, true, "",
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable,
         CommandLineCase { "ValueIsConsumedEvenIfItLooksLikeAnOption", { "--copyright-size", "--brand-tovi" },
             true, "", with([](CommandLineOptions& o) { o.copyrightSize = 0; }) },
         CommandLineCase { "ArgumentContainingAnOptionMatchesIt", { "x--brand-pendra-please" }, true, "",
-            with([](CommandLineOptions& o) { o.brand = 1; }) },
+            with([](CommandLineOptions& o) { o.brand = Brand::Pendra; }) },
         CommandLineCase { "ValueOptionAsLastArgumentIsInvalid", { "--copyright-size" }, false,
             "--copyright-size", CommandLineOptions {} },
         CommandLineCase { "UnderscoreSpellingIsInvalid", { "--enable_systeminfo" }, false,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+using dorovozez::Brand;
 using dorovozez::notebookTabs;
 using dorovozez::tabCount;
 using dorovozez::tabTableSize;
@@ -9,10 +12,15 @@ using dorovozez::tabTableSize;
 namespace {
 
 struct TabCountCase {
-    int brand;
+    Brand brand;
     int systemInfo;
     int expected;
 };
+
+void PrintTo(const TabCountCase& c, std::ostream* out)
+{
+    *out << c.brand << (c.systemInfo ? " with" : " without") << " system information";
+}
 
 class TabCountRule : public testing::TestWithParam<TabCountCase> { };
 
@@ -22,8 +30,9 @@ TEST_P(TabCountRule, DependsOnBrandAndSystemInfo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Brands, TabCountRule,
-    testing::Values(TabCountCase { 0, 0, 8 }, TabCountCase { 0, 1, 9 }, TabCountCase { 1, 0, 7 },
-        TabCountCase { 1, 1, 7 }, TabCountCase { 2, 0, 8 }, TabCountCase { 2, 1, 9 }));
+    testing::Values(TabCountCase { Brand::Larmo, 0, 8 }, TabCountCase { Brand::Larmo, 1, 9 },
+        TabCountCase { Brand::Pendra, 0, 7 }, TabCountCase { Brand::Pendra, 1, 7 },
+        TabCountCase { Brand::Tovi, 0, 8 }, TabCountCase { Brand::Tovi, 1, 9 }));
 
 // Distinct fake widget addresses: the table only compares and passes them on.
 std::array<GtkWidget*, tabTableSize> allPages()
@@ -38,7 +47,7 @@ std::array<GtkWidget*, tabTableSize> allPages()
 TEST(NotebookTabs, PendraDropsWifiAndSystemInfoButKeepsOrderAndIcons)
 {
     const auto pages = allPages();
-    const auto tabs = notebookTabs(pages, 1, 1, "/p/");
+    const auto tabs = notebookTabs(pages, Brand::Pendra, 1, "/p/");
     ASSERT_EQ(tabs.size(), 7u);
     EXPECT_EQ(tabs[0].iconPath, "/p/config_icon_soundscreen.xpm");
     EXPECT_EQ(tabs[2].page, pages[2]);
@@ -48,7 +57,7 @@ TEST(NotebookTabs, PendraDropsWifiAndSystemInfoButKeepsOrderAndIcons)
 
 TEST(NotebookTabs, SystemInfoIsTheNinthTab)
 {
-    const auto tabs = notebookTabs(allPages(), 0, 1, "/p/");
+    const auto tabs = notebookTabs(allPages(), Brand::Larmo, 1, "/p/");
     ASSERT_EQ(tabs.size(), 9u);
     EXPECT_EQ(tabs[7].iconPath, "/p/config_icon_wifi.xpm");
     EXPECT_EQ(tabs[8].iconPath, "/p/config_icon_systeminfo.xpm");
@@ -59,7 +68,7 @@ TEST(NotebookTabs, MissingPagesGetNoTabAndTheRestKeepTheirOrder)
     auto pages = allPages();
     pages[1] = nullptr;
     pages[3] = nullptr;
-    const auto tabs = notebookTabs(pages, 0, 0, "/p/");
+    const auto tabs = notebookTabs(pages, Brand::Larmo, 0, "/p/");
     ASSERT_EQ(tabs.size(), 6u);
     EXPECT_EQ(tabs[0].page, pages[0]);
     EXPECT_EQ(tabs[1].page, pages[2]);

@@ -16,6 +16,7 @@
 
 #include <gdk/gdkx.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +28,11 @@ using testing_harness::ChildProcess;
 namespace {
 
 constexpr int workingSetTab = 3;
+// The poll of these tests: short, so that a test waits for polls to happen
+// instead of for seconds to pass.
+constexpr int shortPollMs = 20;
+// Long enough for everything the page waits for, even on a busy machine.
+constexpr int patienceMs = 10000;
 const std::string idFile = "/var/lib/qelmenu/vrm_wm_config/XID/XID_VQel_0 WS 0";
 const std::string noFileMessage = "cannot open file " + idFile + " :(\n";
 
@@ -38,6 +44,18 @@ int count(const std::string& text, const std::string& part)
     return found;
 }
 
+// True when text is part, said once or more and nothing else.
+bool onlyRepeats(const std::string& text, const std::string& part)
+{
+    if (text.empty() || text.size() % part.size() != 0)
+        return false;
+    for (size_t at = 0; at < text.size(); at += part.size()) {
+        if (text.compare(at, part.size(), part) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The id of the newest window the stand-in reported, 0 if none yet.
 unsigned long demoWindow(const ChildProcess& demo)
 {
@@ -47,24 +65,49 @@ unsigned long demoWindow(const ChildProcess& demo)
     return at == std::string::npos ? 0 : std::stoul(output.substr(at + marker.size()));
 }
 
-// Collects what the page prints while the main loop runs.
+// Collects what the page prints while the main loop runs; what has come so
+// far can be read at any time, so a test can wait for the page to say
+// something.
 class StdoutCapture {
 public:
-    StdoutCapture() { testing::internal::CaptureStdout(); }
+    StdoutCapture()
+        : file_(std::tmpfile())
+    {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        dup2(fileno(file_), STDOUT_FILENO);
+    }
     ~StdoutCapture()
     {
-        if (!taken_)
+        if (saved_ >= 0)
             take();
+    }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
+    std::string peek() const
+    {
+        std::fflush(stdout);
+        std::string text;
+        char chunk[4096];
+        ssize_t n = 0;
+        for (off_t at = 0; (n = pread(fileno(file_), chunk, sizeof chunk, at)) > 0; at += n)
+            text.append(chunk, static_cast<size_t>(n));
+        return text;
     }
     std::string take()
     {
-        std::fflush(stdout);
-        taken_ = true;
-        return testing::internal::GetCapturedStdout();
+        const std::string text = peek();
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+        saved_ = -1;
+        std::fclose(file_);
+        return text;
     }
 
 private:
-    bool taken_ = false;
+    std::FILE* file_;
+    int saved_ = -1;
 };
 
 class WorkingSetTab : public testing::Test {
@@ -82,9 +125,9 @@ protected:
     }
 
     // The page in the program's notebook, its tab open.
-    void buildPage()
+    void buildPage(int pollMs = shortPollMs)
     {
-        page = std::make_unique<EmbedVtWs0>(&general);
+        page = std::make_unique<EmbedVtWs0>(&general, pollMs);
         std::vector<Gtk::Widget*> pages(8, nullptr);
         pages[workingSetTab] = page.get();
         host = std::make_unique<tab_test::TabHost>(&general, pages,
@@ -105,10 +148,17 @@ protected:
 
     bool embedded() { return static_cast<bool>(page->vtSocket().get_plug_window()); }
 
-    bool waitForEmbedded(unsigned long window, int timeoutMs = 3000)
+    bool waitForEmbedded(unsigned long window)
     {
         return testing_harness::runMainLoopUntil(
-            [&] { return embedded() && page->windowId() == static_cast<int>(window); }, timeoutMs);
+            [&] { return embedded() && page->windowId() == static_cast<int>(window); }, patienceMs);
+    }
+
+    // Runs the main loop until the page has printed part at least times.
+    static bool waitForOutput(const StdoutCapture& output, const std::string& part, int times)
+    {
+        return testing_harness::runMainLoopUntil(
+            [&] { return count(output.peek(), part) >= times; }, patienceMs);
     }
 
     testing_harness::SandboxRoot sandbox;
@@ -119,31 +169,66 @@ protected:
 
 } // namespace
 
-TEST_F(WorkingSetTab, WithoutIdFileReportsOncePerSecondThenEmbedsTheWindowOnce)
+TEST_F(WorkingSetTab, PollsOncePerSecondByDefault)
 {
-    StdoutCapture waiting;
-    buildPage();
-    testing_harness::runMainLoopFor(3500);
-    const std::string whileWaiting = waiting.take();
+    StdoutCapture quiet;
+    EmbedVtWs0 defaultPage(&general);
+    EXPECT_EQ(defaultPage.pollInterval(), 1000);
+}
 
-    // One at construction, then one a second.
-    EXPECT_GE(count(whileWaiting, noFileMessage), 4) << whileWaiting;
-    EXPECT_LE(count(whileWaiting, noFileMessage), 5) << whileWaiting;
+TEST_F(WorkingSetTab, EachPollWithoutIdFileReportsTheMissingFileOnce)
+{
+    StdoutCapture construction;
+    buildPage(3600 * 1000); // this test polls by hand
+    construction.take();
+
+    for (int poll = 0; poll < 3; ++poll) {
+        StdoutCapture output;
+        EXPECT_TRUE(page->reconnect()) << "the poll goes on without a file";
+        EXPECT_EQ(output.take(), noFileMessage);
+    }
+    EXPECT_FALSE(embedded());
+}
+
+TEST_F(WorkingSetTab, IdFileWithoutALineYetKeepsThePollGoingQuietly)
+{
+    StdoutCapture construction;
+    buildPage(3600 * 1000); // this test polls by hand
+    construction.take();
+
+    // The VT application has created the file but not written the id yet.
+    sandbox.writeFile(idFile, "");
+    StdoutCapture output;
+    EXPECT_TRUE(page->reconnect());
+    EXPECT_EQ(output.take(), "");
+    EXPECT_EQ(page->windowId(), -1);
+    EXPECT_FALSE(embedded());
+}
+
+TEST_F(WorkingSetTab, WithoutIdFileReportsOnEveryPollThenEmbedsTheWindowOnce)
+{
+    StdoutCapture output;
+    buildPage();
+    // One at construction, then one for every poll.
+    ASSERT_TRUE(waitForOutput(output, noFileMessage, 4)) << output.peek();
+    EXPECT_TRUE(onlyRepeats(output.peek(), noFileMessage)) << output.peek();
     EXPECT_FALSE(embedded());
     EXPECT_TRUE(page->polling());
 
-    StdoutCapture attaching;
     std::unique_ptr<ChildProcess> demo = startDemo();
     const unsigned long window = demoWindow(*demo);
     EXPECT_TRUE(waitForEmbedded(window));
-    testing_harness::runMainLoopFor(2500);
-    const std::string afterwards = attaching.take();
+    // Time for several more polls, had the poll gone on.
+    testing_harness::runMainLoopFor(10 * shortPollMs);
+    const std::string all = output.take();
 
+    // The missing file on every poll, then the window embedded once, then
+    // nothing: the poll has stopped.
     const std::string attached = "vtws0_xid: " + std::to_string(window) + "\nconnectVtWs0\n";
-    ASSERT_NE(afterwards.find(attached), std::string::npos) << afterwards;
-    EXPECT_EQ(afterwards.find(noFileMessage, afterwards.find(attached)), std::string::npos)
-        << "the poll stops once the window is embedded: " << afterwards;
-    EXPECT_EQ(count(afterwards, "vtws0_xid: "), 1);
+    ASSERT_GT(all.size(), attached.size()) << all;
+    const std::string waiting = all.substr(0, all.size() - attached.size());
+    EXPECT_TRUE(onlyRepeats(waiting, noFileMessage)) << all;
+    EXPECT_EQ(all.substr(waiting.size()), attached) << all;
     EXPECT_FALSE(page->polling());
 }
 
@@ -154,14 +239,14 @@ TEST_F(WorkingSetTab, ClosedWindowDeletesTheIdFileAndPollingResumes)
     ASSERT_TRUE(waitForEmbedded(demoWindow(*demo)));
 
     demo->sendSignal(SIGKILL);
-    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return !embedded(); }, 3000));
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return !embedded(); }, patienceMs));
     EXPECT_FALSE(sandbox.exists(idFile));
     EXPECT_TRUE(page->polling());
 
     StdoutCapture polling;
-    testing_harness::runMainLoopFor(2300);
-    const std::string output = polling.take();
-    EXPECT_GE(count(output, noFileMessage), 2) << output;
+    ASSERT_TRUE(waitForOutput(polling, noFileMessage, 2)) << polling.peek();
+    const std::string resumed = polling.take();
+    EXPECT_TRUE(onlyRepeats(resumed, noFileMessage)) << resumed;
 }
 
 TEST_F(WorkingSetTab, ReplacedWindowIsEmbeddedAgain)
@@ -173,7 +258,7 @@ TEST_F(WorkingSetTab, ReplacedWindowIsEmbeddedAgain)
 
     demo->sendSignal(SIGUSR1);
     ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [&] { return demoWindow(*demo) != first && embedded(); }, 6000))
+        [&] { return demoWindow(*demo) != first && embedded(); }, patienceMs))
         << demo->output();
 
     EXPECT_EQ(page->windowId(), static_cast<int>(demoWindow(*demo)));
@@ -189,13 +274,15 @@ TEST_P(IdWithoutWindow, StopsThePollingWithoutEmbedding)
     sandbox.writeFile(idFile, GetParam());
     StdoutCapture capture;
     buildPage();
-    testing_harness::runMainLoopFor(2500);
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return !page->polling(); }, patienceMs));
+    // Time for several more polls, had the poll gone on.
+    testing_harness::runMainLoopFor(10 * shortPollMs);
     const std::string output = capture.take();
 
     // Read at construction and by the first poll, which then stops.
-    EXPECT_EQ(count(output, "vtws0_xid: 0\n"), 2) << output;
-    EXPECT_EQ(count(output, "connectVtWs0\n"), 1) << output;
-    EXPECT_EQ(count(output, noFileMessage), 0);
+    EXPECT_EQ(output,
+        "vtws0_xid: 0\n"
+        "vtws0_xid: 0\nconnectVtWs0\n");
     EXPECT_FALSE(page->polling());
     EXPECT_FALSE(embedded());
 }
@@ -214,9 +301,22 @@ TEST_F(WorkingSetTab, IdOfAWindowThatIsGoneIsTriedAgainUntilANewOneIsPublished)
         gone = GDK_WINDOW_XID(window.get_window()->gobj());
     }
     gdk_display_sync(gdk_display_get_default());
+    // Until GDK has seen the window go, it takes the id for a window of its
+    // own; the page is to meet the id as the terminal would: a stranger's.
+    ASSERT_TRUE(testing_harness::runMainLoopUntil(
+        [&] { return gdk_window_lookup(static_cast<GdkNativeWindow>(gone)) == nullptr; },
+        patienceMs));
     sandbox.writeFile(idFile, std::to_string(gone) + "\n");
+    StdoutCapture output;
     buildPage();
-    testing_harness::runMainLoopFor(2500);
+
+    // Read at construction, then tried on every poll.
+    const std::string read = "vtws0_xid: " + std::to_string(static_cast<int>(gone)) + "\n";
+    const std::string tried = read + "connectVtWs0\n";
+    ASSERT_TRUE(waitForOutput(output, tried, 3)) << output.peek();
+    const std::string whileGone = output.take();
+    EXPECT_EQ(whileGone.substr(0, read.size()), read) << whileGone;
+    EXPECT_TRUE(onlyRepeats(whileGone.substr(read.size()), tried)) << whileGone;
     EXPECT_FALSE(embedded());
     EXPECT_TRUE(page->polling());
 

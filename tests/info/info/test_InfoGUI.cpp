@@ -21,11 +21,10 @@
 #include <string>
 #include <vector>
 
+using dorovozez::Brand;
 using dorovozez::InfoGUI;
 
 namespace {
-
-enum Brand { larmo = 0, pendra = 1, tovi = 2 };
 
 const char* const versionFile = "/etc/system_version";
 const char* const macFile = "/sys/class/net/eth0/address";
@@ -55,7 +54,7 @@ protected:
     }
 
     std::unique_ptr<InfoGUI> makePage(
-        int copyrightEnabled = 1, int versionInfo = 1, int brand = larmo)
+        int copyrightEnabled = 1, int versionInfo = 1, Brand brand = Brand::Larmo)
     {
         return std::make_unique<InfoGUI>(&context, copyrightEnabled, 6, versionInfo, brand);
     }
@@ -69,7 +68,7 @@ protected:
 struct VersionCase {
     const char* name;
     int versionInfo;
-    int brand;
+    Brand brand;
     const char* fileContent; // nullptr: no version file
     const char* text;
     int x, y;
@@ -111,40 +110,41 @@ INSTANTIATE_TEST_SUITE_P(Rows, InfoPageVersion,
     testing::Values(
         // Value 2: PRO text for every brand, smaller font when long.
         VersionCase {
-            "Pro_Larmo_6", 2, larmo, "1.4.20\n", "Ardmoor Brenna PRO V1.4.20", 15, 620, 15 },
+            "Pro_Larmo_6", 2, Brand::Larmo, "1.4.20\n", "Ardmoor Brenna PRO V1.4.20", 15, 620, 15 },
         VersionCase {
-            "Pro_Tovi_7", 2, tovi, "1.4.200\n", "Ardmoor Brenna PRO V1.4.200", 15, 620, 13 },
-        VersionCase {
-            "Pro_Pendra_7", 2, pendra, "1.4.200", "Ardmoor Brenna PRO V1.4.200", 15, 620, 13 },
+            "Pro_Tovi_7", 2, Brand::Tovi, "1.4.200\n", "Ardmoor Brenna PRO V1.4.200", 15, 620, 13 },
+        VersionCase { "Pro_Pendra_7", 2, Brand::Pendra, "1.4.200", "Ardmoor Brenna PRO V1.4.200",
+            15, 620, 13 },
         // Value 3: the non-PRO texts, never smaller, never moved.
-        VersionCase { "Plain_Tovi_7", 3, tovi, "1.4.200\n", "Wex Ombrik V1.4.200", 15, 620, 15 },
         VersionCase {
-            "Plain_Larmo_7", 3, larmo, "1.4.200\n", "Ardmoor Brenna V1.4.200", 15, 620, 15 },
+            "Plain_Tovi_7", 3, Brand::Tovi, "1.4.200\n", "Wex Ombrik V1.4.200", 15, 620, 15 },
         VersionCase {
-            "Plain_Pendra_6", 3, pendra, "123456\n", "Ardmoor Brenna V123456", 15, 620, 15 },
-        VersionCase { "Plain_Larmo_Missing", 3, larmo, nullptr, "Ardmoor Brenna VUNKNOWN VERSION!",
-            15, 620, 15 },
+            "Plain_Larmo_7", 3, Brand::Larmo, "1.4.200\n", "Ardmoor Brenna V1.4.200", 15, 620, 15 },
+        VersionCase {
+            "Plain_Pendra_6", 3, Brand::Pendra, "123456\n", "Ardmoor Brenna V123456", 15, 620, 15 },
+        VersionCase { "Plain_Larmo_Missing", 3, Brand::Larmo, nullptr,
+            "Ardmoor Brenna VUNKNOWN VERSION!", 15, 620, 15 },
         // Any other value: by brand, tovi and Pendra moved.
         VersionCase {
-            "Default_Tovi_6", 1, tovi, "123456\n", "Wex PRO Ombrik V123456", 68, 620, 15 },
+            "Default_Tovi_6", 1, Brand::Tovi, "123456\n", "Wex PRO Ombrik V123456", 68, 620, 15 },
         VersionCase {
-            "Default_Tovi_7", 1, tovi, "1234567\n", "Wex PRO Ombrik V1234567", 68, 620, 13 },
-        VersionCase {
-            "Default_Pendra_6", 0, pendra, "123456\n", "Wex PRO Pendra V123456", 55, 620, 15 },
-        VersionCase {
-            "Default_Pendra_7", 1, pendra, "1234567\n", "Wex PRO Pendra V1234567", 55, 620, 13 },
-        VersionCase {
-            "Default_Larmo_6", 1, larmo, "123456\n", "Ardmoor Brenna PRO V123456", 15, 620, 15 },
-        VersionCase {
-            "Default_Larmo_7", 5, larmo, "1234567\n", "Ardmoor Brenna PRO V1234567", 15, 620, 13 },
-        VersionCase { "Default_Larmo_Missing", 1, larmo, nullptr,
+            "Default_Tovi_7", 1, Brand::Tovi, "1234567\n", "Wex PRO Ombrik V1234567", 68, 620, 13 },
+        VersionCase { "Default_Pendra_6", 0, Brand::Pendra, "123456\n", "Wex PRO Pendra V123456",
+            55, 620, 15 },
+        VersionCase { "Default_Pendra_7", 1, Brand::Pendra, "1234567\n", "Wex PRO Pendra V1234567",
+            55, 620, 13 },
+        VersionCase { "Default_Larmo_6", 1, Brand::Larmo, "123456\n", "Ardmoor Brenna PRO V123456",
+            15, 620, 15 },
+        VersionCase { "Default_Larmo_7", 5, Brand::Larmo, "1234567\n",
+            "Ardmoor Brenna PRO V1234567", 15, 620, 13 },
+        VersionCase { "Default_Larmo_Missing", 1, Brand::Larmo, nullptr,
             "Ardmoor Brenna PRO VUNKNOWN VERSION!", 15, 620, 13 },
-        VersionCase { "Default_Tovi_Missing", 1, tovi, nullptr, "Wex PRO Ombrik VUNKNOWN VERSION!",
-            68, 620, 13 },
-        VersionCase { "Default_Larmo_Empty", 1, larmo, "", "Ardmoor Brenna PRO VUNKNOWN VERSION!",
-            15, 620, 13 },
+        VersionCase { "Default_Tovi_Missing", 1, Brand::Tovi, nullptr,
+            "Wex PRO Ombrik VUNKNOWN VERSION!", 68, 620, 13 },
+        VersionCase { "Default_Larmo_Empty", 1, Brand::Larmo, "",
+            "Ardmoor Brenna PRO VUNKNOWN VERSION!", 15, 620, 13 },
         // Only the first line counts, without its newline.
-        VersionCase { "Default_Larmo_TwoLines", 1, larmo, "2.0.1\nbuilt 2026\n",
+        VersionCase { "Default_Larmo_TwoLines", 1, Brand::Larmo, "2.0.1\nbuilt 2026\n",
             "Ardmoor Brenna PRO V2.0.1", 15, 620, 15 }),
     [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
 
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Contents, InfoPageMac,
 struct LogoCase {
     const char* name;
     int versionInfo;
-    int brand;
+    Brand brand;
     const char* productLogo;
     const char* missingMessage;
 };
@@ -314,18 +314,19 @@ TEST_P(InfoPageLogos, MissingImagesAreReportedAndLeaveTheAreasBlank)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, InfoPageLogos,
-    testing::Values(LogoCase { "ProSim", 2, larmo, "logo_ardmoor_pro.xpm",
+    testing::Values(LogoCase { "ProSim", 2, Brand::Larmo, "logo_ardmoor_pro.xpm",
                         "pixmapLogoArdmoor (pro sim) == NULL" },
+        LogoCase { "BrennaSim", 3, Brand::Tovi, "logo_ardmoor.xpm",
+            "pixmapLogoArdmoor (brenna sim) == NULL" },
         LogoCase {
-            "BrennaSim", 3, tovi, "logo_ardmoor.xpm", "pixmapLogoArdmoor (brenna sim) == NULL" },
-        LogoCase { "Default", 1, pendra, "logo_ardmoor_pro.xpm", "pixmapLogoArdmoor == NULL" }),
+            "Default", 1, Brand::Pendra, "logo_ardmoor_pro.xpm", "pixmapLogoArdmoor == NULL" }),
     [](const testing::TestParamInfo<LogoCase>& info) { return std::string(info.param.name); });
 
 // Shop address ------------------------------------------------------------
 
 struct ShopCase {
     const char* name;
-    int brand;
+    Brand brand;
     const char* config; // nullptr: no shop.conf
     const char* shown;
 };
@@ -351,19 +352,20 @@ TEST_P(InfoPageShop, ShopAddressComesFromTheShopConfigurationOrTheBuiltInOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Brands, InfoPageShop,
-    testing::Values(ShopCase { "LarmoBuiltIn", larmo, nullptr, "www.ardmoor-shop.example" },
-        ShopCase { "ToviBuiltIn", tovi, nullptr, "www.wex-shop.example" },
-        ShopCase { "PendraHasNone", pendra, nullptr, "" },
-        ShopCase {
-            "PendraIgnoresConfig", pendra, "[Shop]\npendra=shop.example\nlarmo=x.example\n", "" },
-        ShopCase { "LarmoConfigured", larmo,
+    testing::Values(ShopCase { "LarmoBuiltIn", Brand::Larmo, nullptr, "www.ardmoor-shop.example" },
+        ShopCase { "ToviBuiltIn", Brand::Tovi, nullptr, "www.wex-shop.example" },
+        ShopCase { "PendraHasNone", Brand::Pendra, nullptr, "" },
+        ShopCase { "PendraIgnoresConfig", Brand::Pendra,
+            "[Shop]\npendra=shop.example\nlarmo=x.example\n", "" },
+        ShopCase { "LarmoConfigured", Brand::Larmo,
             "# integrator\n[Shop]\nlarmo=  shop.ardmoor.example  \n", "shop.ardmoor.example" },
-        ShopCase { "ToviConfigured", tovi, "[Shop]\nlarmo=a.example\ntovi=<b>wex</b>.example\n",
-            "<b>wex</b>.example" },
-        ShopCase { "ToviKeyMissing", tovi, "[Shop]\nlarmo=a.example\n", "www.wex-shop.example" },
-        ShopCase { "LarmoEmptyValueHidesAddress", larmo, "[Shop]\nlarmo=\n", "" },
+        ShopCase { "ToviConfigured", Brand::Tovi,
+            "[Shop]\nlarmo=a.example\ntovi=<b>wex</b>.example\n", "<b>wex</b>.example" },
         ShopCase {
-            "BrokenConfigGivesBuiltIn", larmo, "larmo=no group\n", "www.ardmoor-shop.example" }),
+            "ToviKeyMissing", Brand::Tovi, "[Shop]\nlarmo=a.example\n", "www.wex-shop.example" },
+        ShopCase { "LarmoEmptyValueHidesAddress", Brand::Larmo, "[Shop]\nlarmo=\n", "" },
+        ShopCase { "BrokenConfigGivesBuiltIn", Brand::Larmo, "larmo=no group\n",
+            "www.ardmoor-shop.example" }),
     [](const testing::TestParamInfo<ShopCase>& info) { return std::string(info.param.name); });
 
 // Copyright button and viewer -------------------------------------------
@@ -485,7 +487,7 @@ TEST_F(InfoPage, ViewerIsPaintedBeforeTheLoadAndCanBeClosedDuringIt)
 TEST_F(InfoPage, PageShowsLogosVersionAndColouredAddress)
 {
     sandbox.writeFile(versionFile, "1.4.2\n");
-    auto page = makePage(1, 1, larmo);
+    auto page = makePage(1, 1, Brand::Larmo);
     PageWindow host(*page);
     ASSERT_TRUE(info_test::showAndWait(host.window));
     EXPECT_EQ(page->getVersionLabel().get_text(), "Ardmoor Brenna PRO V1.4.2");
@@ -501,7 +503,7 @@ TEST_F(InfoPage, PageShowsLogosVersionAndColouredAddress)
 
 TEST_F(InfoPage, WithoutAContextThePageMakesItsOwn)
 {
-    InfoGUI page(nullptr, 1, 6, 3, larmo);
+    InfoGUI page(nullptr, 1, 6, 3, Brand::Larmo);
     PageWindow host(page);
     ASSERT_TRUE(info_test::showAndWait(host.window));
     EXPECT_EQ(info_test::differingPixels(page.getProductArea(),
@@ -515,7 +517,7 @@ TEST_F(InfoPage, MethodsTraceEntryAndExitWhenToolkitDebugIsOn)
     QelK::QelGeneralMM debugContext(true, false);
     testing::internal::CaptureStdout();
     {
-        InfoGUI page(&debugContext, 1, 6, 1, larmo);
+        InfoGUI page(&debugContext, 1, 6, 1, Brand::Larmo);
         page.hidePopup();
     }
     const std::string output = testing::internal::GetCapturedStdout();
@@ -530,7 +532,7 @@ TEST_F(InfoPage, MethodsTraceEntryAndExitWhenToolkitDebugIsOn)
 
     testing::internal::CaptureStdout();
     {
-        InfoGUI quiet(&context, 1, 6, 1, larmo);
+        InfoGUI quiet(&context, 1, 6, 1, Brand::Larmo);
         quiet.hidePopup();
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");

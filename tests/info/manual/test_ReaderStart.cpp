@@ -23,6 +23,11 @@ using manual_test::ManualSandbox;
 namespace {
 
 const std::string setLanguageName = "void PdfGUI::setLanguage(PdfGUI::PDF_LANG_ENUM, char*)";
+// How often the page looks for a started reader's pipe in these tests.
+constexpr int shortReaderPollMs = 10;
+// Long enough for a reader to start and end even on a busy machine, and
+// shorter than the time the page gives a reader to open its pipe.
+constexpr int patienceMs = 5000;
 
 class ReaderStart : public testing::Test {
 protected:
@@ -89,7 +94,8 @@ TEST_F(ReaderStart, PipeNobodyReadsMeansTheNextReloadStartsAReader)
     EXPECT_TRUE(sandbox.stubCalls("qopdfreader").empty());
 
     page.reloadManual();
-    testing_harness::runMainLoopFor(300);
+    testing_harness::runMainLoopUntil(
+        [&] { return !sandbox.stubCalls("qopdfreader").empty(); }, patienceMs);
 
     EXPECT_EQ(sandbox.stubCalls("qopdfreader"),
         std::vector<std::string> {
@@ -139,17 +145,22 @@ TEST_F(ReaderStart, MissingIdFileIsReportedAndNoWindowKnown)
 
 TEST_F(ReaderStart, StartedReaderGetsTheNewestCommandOnceItListens)
 {
-    // A reader that takes its time to open the pipe.
-    sandbox.addScriptCommand("qopdfreader", "sleep 3");
+    // A reader that takes its time to open the pipe: it stays until the
+    // test, playing its part, has made the pipe (its second argument).
+    sandbox.addScriptCommand("qopdfreader",
+        "n=0; while [ ! -p \"$2\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done");
     sandbox.addManualFile("manual_DE.pdf");
-    PdfGUI page(nullptr);
+    PdfGUI page(nullptr, shortReaderPollMs);
 
     page.reloadManual();
-    testing_harness::runMainLoopFor(300);
+    ASSERT_TRUE(testing_harness::runMainLoopUntil(
+        [&] { return !sandbox.stubCalls("qopdfreader").empty(); }, patienceMs));
     // The language changes while the reader is still starting.
     sandbox.setSystemLanguage("LANG=\"de_DE.UTF-8\"");
     page.reloadManual();
-    testing_harness::runMainLoopFor(300);
+    // Several of the page's looks for the pipe.
+    testing_harness::runMainLoopFor(10 * shortReaderPollMs);
+    EXPECT_TRUE(page.waitingForReader());
     EXPECT_EQ(sandbox.stubCalls("qopdfreader").size(), 1u) << "one reader is enough";
 
     // The reader opens its pipe.
@@ -163,29 +174,43 @@ TEST_F(ReaderStart, StartedReaderGetsTheNewestCommandOnceItListens)
                 received.append(chunk, static_cast<size_t>(n));
             return !received.empty();
         },
-        2000);
-    testing_harness::runMainLoopFor(200);
+        patienceMs);
+    // Several more looks, had the page gone on sending.
+    testing_harness::runMainLoopFor(10 * shortReaderPollMs);
     char rest[256];
     const ssize_t more = read(readEnd, rest, sizeof rest);
     close(readEnd);
 
     EXPECT_EQ(received, ":open:x:" + sandbox.manualPath("manual_DE.pdf") + "\n");
     EXPECT_LE(more, 0);
+    EXPECT_FALSE(page.waitingForReader());
+    EXPECT_EQ(sandbox.stubCalls("qopdfreader").size(), 1u) << "one reader is enough";
 }
 
 TEST_F(ReaderStart, EndedReadersAreReaped)
 {
     sandbox.addStubCommand("qopdfreader", "", 1);
     const std::vector<pid_t> zombiesBefore = manual_test::zombieChildren();
-    PdfGUI page(nullptr);
+    PdfGUI page(nullptr, shortReaderPollMs);
+    // The page has seen the reader it started end.
+    const auto readerEnded = [&](size_t started) {
+        return testing_harness::runMainLoopUntil(
+            [&] {
+                return sandbox.stubCalls("qopdfreader").size() == started
+                    && !page.waitingForReader();
+            },
+            patienceMs);
+    };
 
     page.reloadManual();
-    testing_harness::runMainLoopFor(300);
+    ASSERT_TRUE(page.waitingForReader());
+    ASSERT_TRUE(readerEnded(1));
     page.reloadManual();
-    testing_harness::runMainLoopFor(300);
-
-    EXPECT_EQ(sandbox.stubCalls("qopdfreader").size(), 2u)
+    EXPECT_TRUE(page.waitingForReader())
         << "a reader that ended at once should not stop the next start";
+    EXPECT_TRUE(readerEnded(2));
+
+    EXPECT_EQ(sandbox.stubCalls("qopdfreader").size(), 2u);
     EXPECT_TRUE(manual_test::newZombies(zombiesBefore).empty());
 }
 
