@@ -27,7 +27,8 @@ constexpr int IconSize = 48;
 
 } // namespace
 
-LangWidget::LangWidget(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config)
+LangWidget::LangWidget(
+    QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config, unsigned lockoutMs)
     : ownContext(general != nullptr ? nullptr : std::make_unique<QelK::QelGeneralMM>(false, false))
     , general(general != nullptr ? general : ownContext.get())
     , pdf(pdf)
@@ -35,8 +36,10 @@ LangWidget::LangWidget(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfi
     , downButton(this->general, ButtonSize)
     , okButton(this->general, ButtonSize)
     , config(config)
+    , okLockoutMs(lockoutMs)
 {
-    MethodTrace trace(this->general, "LangWidget::LangWidget(QelGeneralMM*, PdfGUI*, VtConfig*)");
+    MethodTrace trace(
+        this->general, "LangWidget::LangWidget(QelGeneralMM*, PdfGUI*, VtConfig*, unsigned)");
     langSetTrace(this->general->isDebugEnabled());
     edit = langNew();
     LangPrintListStats(edit);
@@ -174,7 +177,7 @@ void LangWidget::btn_clicked(QelK::QelButtonMM* btn)
         okButton.set_enabled(false);
         okLockout.disconnect();
         okLockout = Glib::signal_timeout().connect(
-            sigc::mem_fun(*this, &LangWidget::on_ok_lockout_over), OkLockoutMs);
+            sigc::mem_fun(*this, &LangWidget::on_ok_lockout_over), okLockoutMs);
         if (count > 0 && selected) {
             langConfirm(position, edit, config);
             refreshList(position);

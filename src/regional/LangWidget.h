@@ -45,10 +45,13 @@ class LangWidget : public Gtk::Fixed {
 public:
     static constexpr int Width = 500;
     static constexpr int Height = 216;
-    static constexpr int OkLockoutMs = 3000;
+    static constexpr unsigned OkLockoutMs = 3000;
 
     // general: when null the widget makes a context of its own.
-    LangWidget(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config);
+    // lockoutMs: how long OK rests after a press; the product rests
+    // OkLockoutMs, only tests shorten it.
+    LangWidget(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config,
+        unsigned lockoutMs = OkLockoutMs);
     ~LangWidget() override;
     LangWidget(const LangWidget&) = delete;
     LangWidget& operator=(const LangWidget&) = delete;
@@ -81,6 +84,7 @@ public:
     int getSelectedRow() const;
     int getCheckedRow() const;
     std::string getRowText(int row) const;
+    unsigned getOkLockoutMs() const { return okLockoutMs; }
 
 private:
     enum Column { UnusedColumn, CheckColumn, TextColumn };
@@ -105,6 +109,7 @@ private:
     GtkTreeModel* model = nullptr;
     T_LandEdit* edit = nullptr;
     VTCONF::VtConfig* config;
+    unsigned okLockoutMs;
     sigc::connection okLockout;
     sigc::connection selectionChanged;
 };

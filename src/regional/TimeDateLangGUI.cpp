@@ -9,15 +9,16 @@ constexpr int Spacing = 48;
 
 } // namespace
 
-TimeDateLangGUI::TimeDateLangGUI(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config)
+TimeDateLangGUI::TimeDateLangGUI(
+    QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config, unsigned langOkLockoutMs)
     : box(false, 0)
     , general(general)
     , dateTime(general)
     , world(general)
-    , lang(general, pdf, config)
+    , lang(general, pdf, config, langOkLockoutMs)
 {
     MethodTrace trace(
-        general, "TimeDateLangGUI::TimeDateLangGUI(QelGeneralMM*, PdfGUI*, VtConfig*)");
+        general, "TimeDateLangGUI::TimeDateLangGUI(QelGeneralMM*, PdfGUI*, VtConfig*, unsigned)");
     box.set_spacing(Spacing);
     dateTime.set_spacing(Spacing);
     dateTime.start_ticking();

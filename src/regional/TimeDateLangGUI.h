@@ -39,9 +39,10 @@ public:
     static constexpr int Width = 500;
     static constexpr int Height = 696;
 
-    // pdf and config go to the language widget unchanged (either may be
-    // null).
-    TimeDateLangGUI(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config);
+    // pdf, config and langOkLockoutMs go to the language widget unchanged
+    // (pdf and config may be null).
+    TimeDateLangGUI(QelK::QelGeneralMM* general, PdfGUI* pdf, VTCONF::VtConfig* config,
+        unsigned langOkLockoutMs = LangWidget::OkLockoutMs);
     ~TimeDateLangGUI() override;
     TimeDateLangGUI(const TimeDateLangGUI&) = delete;
     TimeDateLangGUI& operator=(const TimeDateLangGUI&) = delete;

@@ -9,11 +9,13 @@
 
 namespace dorovozez {
 
-NetworkSettingWidget::NetworkSettingWidget(QelK::QelGeneralMM* general_, int enable)
+NetworkSettingWidget::NetworkSettingWidget(
+    QelK::QelGeneralMM* general_, int enable, unsigned refreshMs_)
     : general(general_)
+    , refreshMs(refreshMs_)
 {
     MethodTrace trace(
-        general, "NetworkSettingWidget::NetworkSettingWidget(QelK::QelGeneralMM*, int)");
+        general, "NetworkSettingWidget::NetworkSettingWidget(QelK::QelGeneralMM*, int, unsigned)");
     label.set_alignment(0.0, 0.5);
     label.set_size_request(400, 48);
     label.modify_fg(Gtk::STATE_NORMAL, Gdk::Color("white"));
@@ -21,7 +23,7 @@ NetworkSettingWidget::NetworkSettingWidget(QelK::QelGeneralMM* general_, int ena
     put(label, 0, 0);
     if (enable != 0) {
         refresh();
-        timer = g_timeout_add(RefreshMs, &NetworkSettingWidget::timeout, this);
+        timer = g_timeout_add(refreshMs, &NetworkSettingWidget::timeout, this);
     }
 }
 

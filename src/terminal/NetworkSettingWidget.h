@@ -20,8 +20,9 @@ public:
     static constexpr unsigned RefreshMs = 5000;
     static constexpr const char* InterfaceName = "eth0";
 
-    // enable 0: the line stays empty and nothing is refreshed.
-    NetworkSettingWidget(QelK::QelGeneralMM* general, int enable);
+    // enable 0: the line stays empty and nothing is refreshed. refreshMs:
+    // the product refreshes every RefreshMs; only tests shorten it.
+    NetworkSettingWidget(QelK::QelGeneralMM* general, int enable, unsigned refreshMs = RefreshMs);
     ~NetworkSettingWidget() override;
     NetworkSettingWidget(const NetworkSettingWidget&) = delete;
     NetworkSettingWidget& operator=(const NetworkSettingWidget&) = delete;
@@ -30,6 +31,7 @@ public:
     void refresh();
     const Gtk::Label& getLabel() const { return label; }
     bool isRefreshing() const { return timer != 0; }
+    unsigned getRefreshMs() const { return refreshMs; }
 
     // The refresh timer's callback; data is the widget.
     static gboolean timeout(gpointer data);
@@ -37,6 +39,7 @@ public:
 private:
     QelK::QelGeneralMM* general;
     Gtk::Label label;
+    unsigned refreshMs;
     guint timer = 0;
 };
 

@@ -38,10 +38,10 @@ int clampToInt(long number)
 
 SettingsGUI::SettingsGUI(QelK::QelGeneralMM* general_, GdkPixmap**, GdkPixmap**, GdkPixmap**,
     GdkPixmap**, GdkPixmap**, GdkPixmap**, GdkPixmap**, GdkPixmap**, VTCONF::VtConfig* vtConfig_,
-    int, int enableIpAddress)
+    int, int enableIpAddress, unsigned ipRefreshMs)
     : general(general_)
     , canTerm(general_)
-    , network(general_, enableIpAddress)
+    , network(general_, enableIpAddress, ipRefreshMs)
     , ut0Broadcast(general_)
     , ut1Broadcast(general_)
     , ut0Sa(general_, 0, SaMin, SaMax, "UT0 SA")
@@ -58,7 +58,7 @@ SettingsGUI::SettingsGUI(QelK::QelGeneralMM* general_, GdkPixmap**, GdkPixmap**,
     MethodTrace trace(general,
         "SettingsGUI::SettingsGUI(QelK::QelGeneralMM*, GdkPixmap**, GdkPixmap**, GdkPixmap**, "
         "GdkPixmap**, GdkPixmap**, GdkPixmap**, GdkPixmap**, GdkPixmap**, VTCONF::VtConfig*, int, "
-        "int)");
+        "int, unsigned)");
     separatorTop.set_size_request(493, 5);
     separatorBottom.set_size_request(493, 5);
     ut0Broadcast.setText("UT0 Broadcast Time");

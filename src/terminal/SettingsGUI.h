@@ -48,12 +48,14 @@ class SettingsGUI : public Gtk::Fixed {
 public:
     // The eight image arrays and newUnitScreen belong to the start-up's
     // common page arguments; this page shows no lists and ignores them.
-    // enableIpAddress 0 leaves the IP address off the page.
+    // enableIpAddress 0 leaves the IP address off the page; ipRefreshMs goes
+    // to the IP address line unchanged.
     SettingsGUI(QelK::QelGeneralMM* general, GdkPixmap** unitSystemImages,
         GdkPixmap** unitSystemSelectedImages, GdkPixmap** decimalImages,
         GdkPixmap** decimalSelectedImages, GdkPixmap** timeImages, GdkPixmap** timeSelectedImages,
         GdkPixmap** dateImages, GdkPixmap** dateSelectedImages, VTCONF::VtConfig* vtConfig,
-        int newUnitScreen, int enableIpAddress);
+        int newUnitScreen, int enableIpAddress,
+        unsigned ipRefreshMs = NetworkSettingWidget::RefreshMs);
     ~SettingsGUI() override;
     SettingsGUI(const SettingsGUI&) = delete;
     SettingsGUI& operator=(const SettingsGUI&) = delete;

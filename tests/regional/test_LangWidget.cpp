@@ -1,7 +1,7 @@
 // The language block on the test's own X server, driven with real clicks:
 // the list of installed languages, the arrows at both ends, OK applying a
 // language to the locale file, the VT configuration, the keyboard and the
-// manual tab, and OK's three-second rest.
+// manual tab, and OK's rest after every press.
 #include "regional/LangWidget.h"
 
 #include "LangTerminal.h"
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using dorovozez::LangWidget;
@@ -41,9 +42,9 @@ unsigned pixelOf(GdkPixbuf* pixbuf, int x, int y)
 
 class LanguageBlock : public regional_test::LangTerminal {
 protected:
-    void build(dorovozez::PdfGUI* pdf = nullptr)
+    void build(dorovozez::PdfGUI* pdf = nullptr, unsigned okLockoutMs = LangWidget::OkLockoutMs)
     {
-        widget = std::make_unique<LangWidget>(&context, pdf, store.get());
+        widget = std::make_unique<LangWidget>(&context, pdf, store.get(), okLockoutMs);
         layout.put(*widget, 10, 10);
         showWindow();
     }
@@ -56,6 +57,28 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
+    // Moves the selection down to the row of that language.
+    void selectDownTo(const std::string& language)
+    {
+        while (widget->getRowText(widget->getSelectedRow()) != language
+            && widget->getDownButton().get_enabled())
+            clickWidget(widget->getDownButton());
+        ASSERT_EQ(widget->getRowText(widget->getSelectedRow()), language);
+    }
+
+    // Keeps OK's enabled state at every change in okStates, each with the
+    // language stored at that moment.
+    void watchOk()
+    {
+        widget->getOkButton().signal_state_changed().connect([this](Gtk::StateType) {
+            if (!widget)
+                return; // the widget is being taken down
+            const bool enabled = widget->getOkButton().get_enabled();
+            if (okStates.empty() || okStates.back().first != enabled)
+                okStates.emplace_back(enabled, storedLanguage());
+        });
+    }
+
     void TearDown() override
     {
         widget.reset();
@@ -63,6 +86,7 @@ protected:
     }
 
     std::unique_ptr<LangWidget> widget;
+    std::vector<std::pair<bool, std::string>> okStates;
 };
 
 TEST_F(LanguageBlock, ListsTheInstalledLanguagesAndTicksTheOneInForce)
@@ -159,27 +183,53 @@ TEST_F(LanguageBlock, EnglishTakesTheBritishLocaleEvenWhenOnlyAmericanIsInstalle
     EXPECT_EQ(keyboardCalls().back(), "gb");
 }
 
-TEST_F(LanguageBlock, OkRestsThreeSecondsAfterEveryPress)
+TEST_F(LanguageBlock, OkRestsThreeSecondsUnlessToldOtherwise)
 {
     build();
-    const gint64 before = g_get_monotonic_time();
-    tapOk();
-    const std::size_t applied = keyboardCalls().size();
-    ASSERT_FALSE(widget->getOkButton().get_enabled());
+    EXPECT_EQ(widget->getOkLockoutMs(), 3000u);
+}
 
-    // A second tap during the rest reaches nothing.
+TEST_F(LanguageBlock, OkIsRefusedWhileItRests)
+{
+    // A rest far longer than the test: it cannot end before the second tap.
+    build(nullptr, 3600 * 1000);
+    selectDownTo("German");
     tapOk();
-    EXPECT_EQ(keyboardCalls().size(), applied);
-
-    // The rest runs on the real main loop; it ends by itself, not before
-    // three seconds from the tap.
-    ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [this] { return widget->getOkButton().get_enabled(); }, 5000));
-    EXPECT_GE(g_get_monotonic_time() - before, gint64(LangWidget::OkLockoutMs) * 1000);
-
-    tapOk();
-    EXPECT_EQ(keyboardCalls().size(), applied + 1) << "accepted again after the rest";
+    ASSERT_EQ(storedLanguage(), "de");
     EXPECT_FALSE(widget->getOkButton().get_enabled());
+
+    // The arrows still move the selection; OK does not take it.
+    selectDownTo("Italian");
+    tapOk();
+    EXPECT_EQ(localeFile(), "LANG=\"de_DE.UTF-8\"\nLANGUAGE=\"de_DE:de\"\n");
+    EXPECT_EQ(storedLanguage(), "de");
+    EXPECT_EQ(keyboardCalls().back(), "de -variant nodeadkeys");
+    EXPECT_EQ(widget->getRowText(widget->getCheckedRow()), "German");
+    EXPECT_FALSE(widget->getOkButton().get_enabled());
+}
+
+TEST_F(LanguageBlock, OkTakesTheNextLanguageOnceItsRestIsOver)
+{
+    build(nullptr, 50);
+    watchOk();
+
+    selectDownTo("German");
+    tapOk();
+    ASSERT_TRUE(testing_harness::runMainLoopUntil(
+        [this] { return widget->getOkButton().get_enabled(); }, 10000))
+        << "the rest ends by itself";
+    selectDownTo("Italian");
+    tapOk();
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([this] { return okStates.size() >= 4; }, 10000));
+
+    // Each press rests OK before it applies the language; the next one is
+    // taken only after the rest has ended.
+    const std::vector<std::pair<bool, std::string>> expected { { false, "en" }, { true, "de" },
+        { false, "de" }, { true, "it" } };
+    EXPECT_EQ(okStates, expected);
+    EXPECT_EQ(localeFile(), "LANG=\"it_IT.UTF-8\"\nLANGUAGE=\"it_IT:it\"\n");
+    EXPECT_EQ(keyboardCalls().back(), "it -variant nodeadkeys");
+    EXPECT_EQ(widget->getRowText(widget->getCheckedRow()), "Italian");
 }
 
 TEST_F(LanguageBlock, MissingLocaleFileStaysMissingWhileTheRestIsApplied)

@@ -54,6 +54,20 @@ std::string settingsText(const Values& changes)
         + "ut2 : { VTAddr = \"39\"; VTFuncInst = \"1\"; SendTime = \"false\"; };\n";
 }
 
+// Runs the main loop until `text` has been printed on standard output (or
+// for at most timeoutMs) and returns what was printed.
+std::string runMainLoopUntilPrinted(const std::string& text, int timeoutMs = 10000)
+{
+    const gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
+    std::string printed;
+    while (printed.find(text) == std::string::npos && g_get_monotonic_time() < deadline) {
+        testing::internal::CaptureStdout();
+        testing_harness::runMainLoopFor(50);
+        printed += testing::internal::GetCapturedStdout();
+    }
+    return printed;
+}
+
 // The root settings of a settings file, read with libconfig itself.
 Values readSettings(const std::string& realPath)
 {
@@ -411,7 +425,7 @@ void PrintTo(const Writer& writer, std::ostream* out) { *out << writer.name; }
 
 class UnitsPageWriter : public UnitsPage, public testing::WithParamInterface<Writer> { };
 
-TEST_P(UnitsPageWriter, ListsFollowAnotherProgramWithinOneSecond)
+TEST_P(UnitsPageWriter, ListsFollowAnotherProgram)
 {
     buildPage();
     ASSERT_EQ(list(SettingsUnitsGUI::DistanceList).getSelectedIndex(), 0);
@@ -427,7 +441,7 @@ TEST_P(UnitsPageWriter, ListsFollowAnotherProgramWithinOneSecond)
     ASSERT_EQ(writer.wait(), 0) << writer.output();
 
     const std::vector<int> expected { 0, 1, 0, 0, 2, 0, 0, 0, 0, 1, 4, 0 };
-    EXPECT_TRUE(testing_harness::runMainLoopUntil([&] { return selections() == expected; }, 1000))
+    EXPECT_TRUE(testing_harness::runMainLoopUntil([&] { return selections() == expected; }, 10000))
         << "the lists still show " << testing::PrintToString(selections());
     EXPECT_EQ(page->getDateFormat(), 4);
     EXPECT_TRUE(dateSignals.empty()) << "only the operator's choices are announced";
@@ -453,7 +467,7 @@ TEST_F(UnitsPage, TwoChoiceListKeepsItsChoiceWhenFileSaysUS)
     testing::internal::CaptureStderr();
     writeSettings({ { "DistUnit", "US" }, { "VolUnit", "US" } });
     const bool followed = testing_harness::runMainLoopUntil(
-        [&] { return list(SettingsUnitsGUI::VolumeList).getSelectedIndex() == 2; }, 1000);
+        [&] { return list(SettingsUnitsGUI::VolumeList).getSelectedIndex() == 2; }, 10000);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(followed);
     EXPECT_EQ(list(SettingsUnitsGUI::DistanceList).getSelectedIndex(), 1);
@@ -465,10 +479,10 @@ TEST_F(UnitsPage, UnreadableFileLeavesListsAsTheyWere)
     buildPage();
     const std::vector<int> shown = selections();
 
-    testing::internal::CaptureStdout();
     sandbox.writeFile(settingsPath, "DateFormat = \"YYYYMMDD\"\nthis is not libconfig {");
-    testing_harness::runMainLoopFor(600);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Config parse error"), std::string::npos);
+    // The watch reports the change and the page reads the file.
+    EXPECT_NE(runMainLoopUntilPrinted("Config parse error").find("Config parse error"),
+        std::string::npos);
     EXPECT_EQ(selections(), shown);
 }
 

@@ -157,6 +157,14 @@ TEST_F(TimeDateLangPage, PopupsOpenOverTheParentWindowAndCloseOnRequest)
         GTEST_SKIP() << "no zone database on this machine (package tzdata) for the zone list";
 }
 
+TEST_F(TimeDateLangPage, LanguageBlockRestsAsLongAsThePageIsTold)
+{
+    TimeDateLangGUI usual(&context, nullptr, store.get());
+    EXPECT_EQ(usual.getLangWidget().getOkLockoutMs(), dorovozez::LangWidget::OkLockoutMs);
+    TimeDateLangGUI told(&context, nullptr, store.get(), 40);
+    EXPECT_EQ(told.getLangWidget().getOkLockoutMs(), 40u);
+}
+
 TEST_F(TimeDateLangPage, LanguageAndDateFormatAsStartUpWiresThePageBesideTheUnitsTab)
 {
     // Start-up: the list images, the pages in their order, the format
@@ -203,10 +211,13 @@ TEST_F(TimeDateLangPage, LanguageAndDateFormatAsStartUpWiresThePageBesideTheUnit
     EXPECT_EQ(keyboardCalls().back(), "de -variant nodeadkeys");
     keepPicture(window, "page-german");
 
-    // On the units tab the operator chooses year, month, day.
-    testing_harness::clickWidgetAt(notebook.get_tab_column(), 48, 96 + 48);
-    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] { return units.is_mapped(); }));
+    // On the units tab the operator chooses year, month, day. The tab is
+    // laid out when it is first shown: the tap waits for its place.
     dorovozez::ListWidget& dateList = units.getList(SettingsUnitsGUI::DateFormatList);
+    testing_harness::clickWidgetAt(notebook.get_tab_column(), 48, 96 + 48);
+    ASSERT_TRUE(testing_harness::runMainLoopUntil([&] {
+        return units.is_mapped() && dateList.getRowArea().get_allocation().get_width() > 1;
+    }));
     testing_harness::clickWidgetAt(dateList.getRowArea(), 75, 24);
     ASSERT_TRUE(
         testing_harness::runMainLoopUntil([&] { return dateList.getListArea().is_mapped(); }));

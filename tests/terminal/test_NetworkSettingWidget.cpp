@@ -139,22 +139,47 @@ TEST(NetworkAddress, LabelFollowsTheIpv4AddressOfEth0)
     EXPECT_EQ(widget.getLabel().get_text(), "IP: 10.20.30.40");
 }
 
-TEST(NetworkAddress, TimerRefreshesTheLineEveryFiveSeconds)
+TEST(NetworkAddress, RefreshesEveryFiveSecondsUnlessToldOtherwise)
+{
+    QelK::QelGeneralMM context(false, false);
+    EXPECT_EQ(NetworkSettingWidget(&context, 0).getRefreshMs(), 5000u);
+    EXPECT_EQ(NetworkSettingWidget(&context, 0, 40).getRefreshMs(), 40u);
+}
+
+TEST(NetworkAddress, EveryTickRefreshesTheLineAndKeepsTheTimer)
 {
     PrivateNetwork network;
     if (!network.ready())
         GTEST_SKIP() << network.reason();
     ASSERT_TRUE(network.setAddress("192.168.1.5/24"));
     QelK::QelGeneralMM context(false, false);
-    auto widget = std::make_unique<NetworkSettingWidget>(&context, 1);
+    NetworkSettingWidget widget(&context, 1);
+    EXPECT_EQ(widget.getLabel().get_text(), "IP: 192.168.1.5") << "read once at once";
+
+    ASSERT_TRUE(network.setAddress("192.168.7.9/24"));
+    EXPECT_TRUE(NetworkSettingWidget::timeout(&widget)) << "the timer repeats";
+    EXPECT_EQ(widget.getLabel().get_text(), "IP: 192.168.7.9");
+}
+
+TEST(NetworkAddress, TimerKeepsTheLineFollowingTheAddress)
+{
+    PrivateNetwork network;
+    if (!network.ready())
+        GTEST_SKIP() << network.reason();
+    ASSERT_TRUE(network.setAddress("192.168.1.5/24"));
+    QelK::QelGeneralMM context(false, false);
+    auto widget = std::make_unique<NetworkSettingWidget>(&context, 1, 20);
     EXPECT_EQ(widget->getLabel().get_text(), "IP: 192.168.1.5") << "read once at once";
     EXPECT_TRUE(widget->isRefreshing());
 
-    ASSERT_TRUE(network.setAddress("192.168.7.9/24"));
-    const gint64 changed = g_get_monotonic_time();
-    ASSERT_TRUE(testing_harness::runMainLoopUntil(
-        [&] { return widget->getLabel().get_text() == "IP: 192.168.7.9"; }, 7000));
-    EXPECT_LE((g_get_monotonic_time() - changed) / 1000, 5500);
+    // Only the timer reads the address here; it follows every change.
+    for (const char* address : { "192.168.7.9", "10.20.30.40" }) {
+        ASSERT_TRUE(network.setAddress(std::string(address) + "/24"));
+        const std::string expected = std::string("IP: ") + address;
+        EXPECT_TRUE(testing_harness::runMainLoopUntil(
+            [&] { return widget->getLabel().get_text() == expected; }, 10000))
+            << "the line still shows " << widget->getLabel().get_text();
+    }
 
     // Gone with the widget: the timer must not call into it afterwards.
     NetworkSettingWidget* gone = widget.get();

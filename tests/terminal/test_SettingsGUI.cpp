@@ -99,14 +99,15 @@ protected:
         QelNumpadMM::destroy_instance();
     }
 
-    void build(int enableIpAddress = 0)
+    void build(
+        int enableIpAddress = 0, unsigned ipRefreshMs = dorovozez::NetworkSettingWidget::RefreshMs)
     {
         store = std::make_unique<VTCONF::VtConfig>();
         std::fflush(stdout);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         page = std::make_unique<SettingsGUI>(&context, nullptr, nullptr, nullptr, nullptr, nullptr,
-            nullptr, nullptr, nullptr, store.get(), 1, enableIpAddress);
+            nullptr, nullptr, nullptr, store.get(), 1, enableIpAddress, ipRefreshMs);
         page->setParentWindow(&window);
         std::fflush(stdout);
         std::fflush(stderr);
@@ -416,6 +417,16 @@ TEST_F(SettingsPage, IpAddressLineOnlyWhenEnabled)
     build(1);
     EXPECT_TRUE(page->isNetworkShown());
     EXPECT_TRUE(page->getNetwork().isRefreshing());
+}
+
+TEST_F(SettingsPage, IpAddressLineRefreshesAsOftenAsThePageIsTold)
+{
+    build();
+    EXPECT_EQ(page->getNetwork().getRefreshMs(), dorovozez::NetworkSettingWidget::RefreshMs);
+    layout.remove(*page);
+    page.reset();
+    build(0, 40);
+    EXPECT_EQ(page->getNetwork().getRefreshMs(), 40u);
 }
 
 // The page, the numpad over it and the restart question as the operator
