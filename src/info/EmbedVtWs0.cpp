@@ -82,8 +82,9 @@ bool EmbedVtWs0::reconnect()
     if (xid == -1)
         return true;
     // An id of 0 (or no number) means there is nothing to show: stop until
-    // a window comes and goes. Any other id that cannot be embedded (its
-    // window is gone, or the page is not in a window yet) is tried again.
+    // a window comes and goes. Any other id that cannot be embedded (no
+    // XEmbed client has it, or the page is not in a window yet) is tried
+    // again.
     if (!connectVtWs0() && xid != 0)
         return true;
     return false;

@@ -184,7 +184,7 @@ bool PdfGUI::connectPdf()
 
     // A socket not yet in a window is tried again by show_event.
     const SocketEmbed embedded = embedWindow(socket, xid);
-    // The id file outlived its reader.
+    // The id file outlived its reader, or names a window that is no reader's.
     if (embedded == SocketEmbed::Gone)
         xid = -1;
     return embedded == SocketEmbed::Embedded;

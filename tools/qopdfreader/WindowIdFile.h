@@ -3,7 +3,7 @@
 //
 // The file is replaced in one step (written beside it, then renamed), so the
 // embedder never reads half an id. When the reader ends it removes the file,
-// unless the file names another window by then.
+// unless the file names another window by then or is no regular file.
 #pragma once
 
 #include <string>

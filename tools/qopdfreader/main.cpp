@@ -4,8 +4,9 @@
 // makes sure the pipe exists, creates its window (named NAME) and writes
 // the window's id into IDFILE so that the tab can embed it, then opens the
 // pipe and follows its commands (":open:x:PATH", ":close::") for as long as
-// it runs. It ends on SIGTERM, SIGINT or SIGHUP, or when the window that
-// embedded it has gone; it then removes its id file.
+// it runs. It ends on SIGTERM, SIGINT or SIGHUP, when the window that
+// embedded it has gone, or when the program that started it has ended; it
+// then removes its id file.
 #include "CommandPipe.h"
 #include "ReaderOptions.h"
 #include "ReaderWindow.h"
@@ -14,10 +15,23 @@
 #include <glib-unix.h>
 #include <gtkmm/main.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 
 namespace {
+
+// The reader serves the program that started it and nobody else, so it ends
+// with that program: the kernel sends it SIGTERM then, handled like any
+// other. The program may have gone before the request took hold; the
+// reader then has another parent already and is not wanted any more.
+bool endWithStarter()
+{
+    const pid_t starter = getppid();
+    return prctl(PR_SET_PDEATHSIG, SIGTERM) == 0 && getppid() == starter;
+}
 
 gboolean quitOnSignal(gpointer)
 {
@@ -52,6 +66,10 @@ void follow(qopdf::ReaderWindow& window, const qopdf::ReaderCommand& command)
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (!endWithStarter()) {
+        std::fprintf(stderr, "qopdfreader: the program that started it has gone\n");
+        return 1;
+    }
     Gtk::Main kit(argc, argv);
 
     qopdf::ReaderOptions options;
@@ -73,6 +91,12 @@ int main(int argc, char** argv)
         Gtk::Main::quit();
     });
     window.show_all();
+    // Before publishing the window: whoever reads its id may stop us at
+    // once, and so may the end of the program that started us; the id file
+    // must still be cleaned up then.
+    g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
+    g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
+    g_unix_signal_add(SIGHUP, quitOnSignal, nullptr);
     const unsigned long id = window.get_id();
     if (!qopdf::writeWindowId(options.idFile, id, error)) {
         std::fprintf(stderr, "qopdfreader: cannot publish window %lu: %s\n", id, error.c_str());
@@ -85,11 +109,6 @@ int main(int argc, char** argv)
         qopdf::removeWindowId(options.idFile, id);
         return 1;
     }
-    // Before announcing the window: whoever reads the announcement may stop
-    // us at once, and the id file must still be cleaned up then.
-    g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);
-    g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
-    g_unix_signal_add(SIGHUP, quitOnSignal, nullptr);
     std::printf("qopdfreader: window %lu\n", id);
     Gtk::Main::run();
 

@@ -1,6 +1,7 @@
 // The working-set tab with the stand-in of the VT application's window:
-// the id-file poll, embedding, the window going away or being replaced,
-// checked on the page's messages, the id file and what the X server shows.
+// the id-file poll, embedding, the window going away or being replaced, ids
+// that name no window to embed, checked on the page's messages, the id file
+// and what the X server shows.
 #include "ScreenArea.h"
 #include "TabHost.h"
 
@@ -14,6 +15,8 @@
 #include <gtkmm/window.h>
 #include <qeltoolkit/QelGeneralMM.h>
 
+// Xlib after gtkmm and GoogleTest.
+#include "StrangerWindow.h"
 #include <gdk/gdkx.h>
 #include <signal.h>
 #include <unistd.h>
@@ -152,6 +155,30 @@ protected:
     {
         return testing_harness::runMainLoopUntil(
             [&] { return embedded() && page->windowId() == static_cast<int>(window); }, patienceMs);
+    }
+
+    // The id file names a window the page is not to embed: the page tries
+    // the id on every poll and embeds nothing, until the VT application
+    // publishes its window, which is embedded at once.
+    void expectTriedAgainUntilANewWindowIsPublished(unsigned long id)
+    {
+        sandbox.writeFile(idFile, std::to_string(id) + "\n");
+        StdoutCapture output;
+        buildPage();
+
+        // Read at construction, then tried on every poll.
+        const std::string read = "vtws0_xid: " + std::to_string(static_cast<int>(id)) + "\n";
+        const std::string tried = read + "connectVtWs0\n";
+        ASSERT_TRUE(waitForOutput(output, tried, 3)) << output.peek();
+        const std::string whileRefused = output.take();
+        EXPECT_EQ(whileRefused.substr(0, read.size()), read) << whileRefused;
+        EXPECT_TRUE(onlyRepeats(whileRefused.substr(read.size()), tried)) << whileRefused;
+        EXPECT_FALSE(embedded());
+        EXPECT_TRUE(page->polling());
+
+        std::unique_ptr<ChildProcess> demo = startDemo();
+        EXPECT_TRUE(waitForEmbedded(demoWindow(*demo)));
+        EXPECT_FALSE(page->polling());
     }
 
     // Runs the main loop until the page has printed part at least times.
@@ -306,23 +333,22 @@ TEST_F(WorkingSetTab, IdOfAWindowThatIsGoneIsTriedAgainUntilANewOneIsPublished)
     ASSERT_TRUE(testing_harness::runMainLoopUntil(
         [&] { return gdk_window_lookup(static_cast<GdkNativeWindow>(gone)) == nullptr; },
         patienceMs));
-    sandbox.writeFile(idFile, std::to_string(gone) + "\n");
-    StdoutCapture output;
-    buildPage();
+    expectTriedAgainUntilANewWindowIsPublished(gone);
+}
 
-    // Read at construction, then tried on every poll.
-    const std::string read = "vtws0_xid: " + std::to_string(static_cast<int>(gone)) + "\n";
-    const std::string tried = read + "connectVtWs0\n";
-    ASSERT_TRUE(waitForOutput(output, tried, 3)) << output.peek();
-    const std::string whileGone = output.take();
-    EXPECT_EQ(whileGone.substr(0, read.size()), read) << whileGone;
-    EXPECT_TRUE(onlyRepeats(whileGone.substr(read.size()), tried)) << whileGone;
-    EXPECT_FALSE(embedded());
-    EXPECT_TRUE(page->polling());
+TEST_F(WorkingSetTab, IdOfTheRootWindowIsNeverEmbedded)
+{
+    expectTriedAgainUntilANewWindowIsPublished(GDK_WINDOW_XID(gdk_get_default_root_window()));
+}
 
-    std::unique_ptr<ChildProcess> demo = startDemo();
-    EXPECT_TRUE(waitForEmbedded(demoWindow(*demo)));
-    EXPECT_FALSE(page->polling());
+TEST_F(WorkingSetTab, IdOfAStrangersPlainWindowIsNeverEmbedded)
+{
+    tab_test::StrangerWindow stranger;
+    ASSERT_NE(stranger.id(), 0ul) << "no second connection to the X server";
+
+    expectTriedAgainUntilANewWindowIsPublished(stranger.id());
+
+    EXPECT_TRUE(stranger.stillTopLevel()) << "the stranger's window was taken into the page";
 }
 
 TEST_F(WorkingSetTab, WorkingSetShowsInsideTheTab)

@@ -86,6 +86,76 @@ TEST_P(ReaderEnding, TerminationSignalEndsItCleanlyAndRemovesTheIdFile)
 INSTANTIATE_TEST_SUITE_P(Signals, ReaderEnding, testing::Values(SIGTERM, SIGINT, SIGHUP),
     [](const testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
+TEST_F(ReaderProgram, WithoutAnyWriterEndsPromptlyOnSigterm)
+{
+    ChildProcess reader(readerArgs());
+    // Listening on its pipe, which no writer has opened yet.
+    ASSERT_TRUE(reader.waitForOutput("qopdfreader: window ")) << reader.output();
+    testing_harness::runMainLoopFor(300);
+
+    reader.sendSignal(SIGTERM);
+
+    EXPECT_EQ(reader.wait(1000), 0) << reader.output();
+    EXPECT_FALSE(sandbox.exists("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez"));
+}
+
+TEST_F(ReaderProgram, FollowsAWriterThatComesLate)
+{
+    ChildProcess reader(readerArgs());
+    ASSERT_TRUE(reader.waitForOutput("qopdfreader: window ")) << reader.output();
+    // A while without any writer.
+    testing_harness::runMainLoopFor(500);
+
+    ASSERT_TRUE(send(":close::\n"));
+
+    EXPECT_TRUE(reader.waitForOutput("qopdfreader: close\n")) << reader.output();
+}
+
+TEST_F(ReaderProgram, IdFileReplacedByAPipeDoesNotHoldItsEnd)
+{
+    ChildProcess reader(readerArgs());
+    ASSERT_TRUE(reader.waitForOutput("qopdfreader: window ")) << reader.output();
+    // Another program has put a named pipe where the reader left its id.
+    ASSERT_EQ(unlink(sandbox.idFilePath().c_str()), 0);
+    ASSERT_EQ(mkfifo(sandbox.idFilePath().c_str(), 0600), 0);
+
+    reader.sendSignal(SIGTERM);
+
+    EXPECT_EQ(reader.wait(1000), 0) << reader.output();
+    struct stat status { };
+    ASSERT_EQ(stat(sandbox.idFilePath().c_str(), &status), 0) << "not the reader's to remove";
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(ReaderProgram, EndsWhenTheProgramThatStartedItIsKilled)
+{
+    // A stand-in for the settings program: starts the reader as a child of
+    // its own, as the program does (fork and exec), says its process id,
+    // and waits.
+    std::vector<std::string> starter = { "sh", "-c", "\"$@\" & echo \"reader $!\"; wait", "sh" };
+    for (const std::string& arg : readerArgs())
+        starter.push_back(arg);
+    ChildProcess program(starter);
+    ASSERT_TRUE(program.waitForOutput("qopdfreader: window ")) << program.output();
+    const std::string output = program.output();
+    const size_t at = output.find("reader ");
+    ASSERT_NE(at, std::string::npos) << output;
+    const pid_t reader = static_cast<pid_t>(std::stol(output.substr(at + 7)));
+    ASSERT_TRUE(manual_test::processAlive(reader));
+
+    program.sendSignal(SIGKILL);
+    program.wait();
+
+    const bool ended = testing_harness::runMainLoopUntil(
+        [&] { return !manual_test::processAlive(reader); }, 2000);
+    if (!ended)
+        kill(reader, SIGKILL);
+    EXPECT_TRUE(ended) << "the reader outlived the program that started it";
+    EXPECT_TRUE(testing_harness::runMainLoopUntil([&] {
+        return !sandbox.exists("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez");
+    })) << "it ended cleanly, taking its id file with it";
+}
+
 TEST_F(ReaderProgram, LeavesAnIdFileNamingAnotherWindowInPlace)
 {
     ChildProcess reader(readerArgs());
