@@ -8,7 +8,6 @@
 #include "wifi/ConnmanAgent.h"
 #include "wifi/ConnmanBus.h"
 #include "wifi/ConnmanManager.h"
-#include "wifi/ConnmanNames.h"
 #include "wifi/ConnmanServices.h"
 #include "wifi/ConnmanTechnologies.h"
 #include "wifi/WifiImages.h"
@@ -22,6 +21,7 @@
 #include <qeltoolkit/QelKeyboardMM.h>
 #include <vqelipc/VQelIPC.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -59,6 +59,7 @@ void onVQelIpcEvent(vqelipcevent event)
 CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
     : general(context)
     , intervals(waits)
+    , agent(&CM_ConnMan::request_input_cb, &CM_ConnMan::agent_error_cb, this)
 {
     MethodTrace trace(general, __PRETTY_FUNCTION__);
     home = std::make_unique<CHomePage>(general);
@@ -73,7 +74,7 @@ CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
     manager_start(&CM_ConnMan::manager_cb, this);
     services_start();
     technologies_start();
-    agent_start();
+    agent.start();
 
     store = Gtk::ListStore::create(columns);
     home->setModel(store);
@@ -109,8 +110,6 @@ CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
     technologies_set_removed_cb(&CM_ConnMan::tech_removed_cb);
     services_set_removed_cb(&CM_ConnMan::service_removed_cb);
     services_refresh(&CM_ConnMan::services_cb, &CM_ConnMan::scan_finished_cb, this);
-    agent_set_input_cb(&CM_ConnMan::request_input_cb, this);
-    agent_set_error_cb(&CM_ConnMan::agent_error_cb, this);
 
     VQelIPCInit(VQELIPC_APP_SETTINGS, true);
     {
@@ -135,7 +134,7 @@ CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
 CM_ConnMan::~CM_ConnMan()
 {
     MethodTrace trace(general, __PRETTY_FUNCTION__);
-    agent_stop();
+    agent.stop();
     services_stop();
     technologies_stop();
     manager_stop();
@@ -168,11 +167,12 @@ void CM_ConnMan::connman_vanished_cb(void* userData)
 void CM_ConnMan::connman_appeared_cb(void* userData)
 {
     auto* self = static_cast<CM_ConnMan*>(userData);
+    if (self->agent.connmanAppeared())
+        LOG(INFO) << "Agent registered with ConnMan " << text(connman_bus_owner());
     if (!self->connmanGone)
-        return; // the first appearance: agent_start registers the agent
+        return; // the first appearance: the constructor refreshed the list
     self->connmanGone = false;
-    LOG(INFO) << "ConnMan is back: registering the agent again";
-    manager_register_agent(connman::AgentPath);
+    LOG(INFO) << "ConnMan is back: refreshing the list";
     self->on_homepage_scan_clicked();
 }
 
@@ -287,6 +287,10 @@ void CM_ConnMan::onTechnologyRemoved(const char* path)
     LOG(INFO) << "WiFi Removed";
     home->setSelectionMode(Gtk::SELECTION_NONE);
     runLater(intervals.noDongleMs, [this] {
+        // An adapter back meanwhile (ConnMan restarting says removed and
+        // added again) keeps its list.
+        if (hasWifiTechnology())
+            return;
         store->clear();
         Gtk::TreeModel::Row row = *store->append();
         row[columns.ssid] = NoDongleText;
@@ -366,6 +370,9 @@ void CM_ConnMan::onServiceRemoved(const char* path)
 {
     MethodTrace trace(general, __PRETTY_FUNCTION__);
     LOG(INFO) << "Service removed: " << path;
+    // Another network going out of range changes nothing under way.
+    if (path != connectedPath && !(busyConnecting && path == joiningPath))
+        return;
     disconnectService(path, true);
     home->hideIpLabels();
     home->setRemoveEnabled(false);
@@ -396,10 +403,21 @@ void CM_ConnMan::onServicePropertyChanged(const char* path, const char* property
         // starts; that ends nothing.
         if (error.empty())
             return;
-        disconnectService(connectedPath, false);
+        // ConnMan reports an operator's failure here and with ReportError,
+        // in either order: whichever comes first tells the operator.
+        if (manualConnect) {
+            operatorConnectFailed(path);
+            return;
+        }
+        // The attempt is over: the network that failed is let go, and the
+        // list and auto-join are free again.
+        disconnectService(path, false);
         home->stopSpinner();
         home->hideStatus();
         stopConnectTimeout();
+        busyConnecting = false;
+        selectionBusy = false;
+        addingNetwork = false;
     } else if (std::strcmp(property, "IPv4") == 0) {
         networkWidgetState(path);
     }
@@ -418,6 +436,18 @@ void CM_ConnMan::onRequestInput(const char* service, bool name, bool identity, b
     inputPreviousWpsPin = text(previousWpsPin);
     inputUsername = username;
 
+    // What the operator typed belongs to the network being joined or
+    // added, never to another one ConnMan happens to ask about.
+    const bool asked = addingNetwork
+        ? std::find(hiddenServices.begin(), hiddenServices.end(), inputServicePath)
+            != hiddenServices.end()
+        : manualConnect && inputServicePath == joiningPath;
+    if (!asked) {
+        LOG(INFO) << "Agent input request for: " << inputServicePath
+                  << " cancelled: not the network being joined";
+        agent_error_canceled();
+        return;
+    }
     std::string answerName;
     std::string answerPassphrase;
     if (!addingNetwork) {
@@ -443,22 +473,31 @@ void CM_ConnMan::onAgentError(const char* service, const char* error)
     LOG(INFO) << "Manual connect: " << manualConnect;
     if (!manualConnect) {
         // ConnMan's own attempt failed: nobody waits for an answer here, so
-        // ConnMan is not left waiting either; a new scan shows where we are.
+        // ConnMan is not left waiting either; the attempt is over, and a new
+        // scan shows where we are.
         agent_error_canceled();
+        busyConnecting = false;
+        selectionBusy = false;
         on_homepage_scan_clicked();
         return;
     }
+    operatorConnectFailed(errorServicePath);
+}
+
+void CM_ConnMan::operatorConnectFailed(const std::string& path)
+{
+    MethodTrace trace(general, __PRETTY_FUNCTION__);
     errorMessageBox->setColourScheme(CMessageBox::Alert);
     errorMessageBox->setTitle("Connecting failed");
     errorMessageBox->setText("It is not possible to connect to:\n\n"
-        + text(service_get_name(errorServicePath.c_str()))
+        + text(service_get_name(path.c_str()))
         + "\n\nPlease check whether you have supplied the correct credentials.");
     showBox(*errorMessageBox);
     stopConnectTimeout();
-    networkWidgetState(errorServicePath);
+    networkWidgetState(path);
     agent_error_canceled();
     // The wrong credentials must not be kept.
-    disconnectService(errorServicePath, true);
+    disconnectService(path, true);
     manualConnect = false;
     busyConnecting = false;
     selectionBusy = false;
@@ -713,6 +752,7 @@ void CM_ConnMan::connectService(const std::string& path)
     service_keep(path.c_str());
     service_set_property_cb(path.c_str(), &CM_ConnMan::service_property_changed_cb, this);
     service_connect(path.c_str());
+    joiningPath = path;
     busyConnecting = true;
 }
 

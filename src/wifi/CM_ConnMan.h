@@ -11,6 +11,7 @@
 // on-screen keyboard.
 #pragma once
 
+#include "wifi/AgentLifecycle.h"
 #include "wifi/CWiFiListModel.h"
 
 #include <gdkmm/pixbuf.h>
@@ -87,10 +88,10 @@ public:
 
 private:
     // ConnMan's callbacks.
-    // ConnMan (re)appearing on the bus: a restarted daemon has forgotten our
-    // agent, which would leave every secured connect waiting for nothing,
-    // and a list refresh sent to the old one is never answered, which would
-    // leave the list deaf to the new one's updates.
+    // ConnMan appearing on the bus gets our agent (see AgentLifecycle);
+    // when it comes back, the list is refreshed too: a refresh sent to the
+    // old daemon is never answered, which would leave the list deaf to the
+    // new one's updates.
     static void connman_appeared_cb(void* userData);
     static void connman_vanished_cb(void* userData);
     static void manager_cb(const char* path, const char* property, void* userData);
@@ -116,6 +117,9 @@ private:
     void onRequestInput(const char* service, bool name, bool identity, bool passphrase,
         const char* previousPassphrase, bool wps, const char* previousWpsPin, bool username);
     void onAgentError(const char* service, const char* error);
+    // An operator's connect failed (ReportError or the service's Error):
+    // the error box, and ConnMan forgets the network.
+    void operatorConnectFailed(const std::string& path);
     void closePopups();
 
     void setupListColumns();
@@ -136,7 +140,8 @@ private:
 
     QelK::QelGeneralMM* general;
     const WifiIntervals intervals;
-    bool connmanGone = false; // ConnMan left the bus since we registered the agent
+    bool connmanGone = false; // ConnMan left the bus since the list was refreshed
+    AgentLifecycle agent;
     Gtk::Notebook pages;
     std::unique_ptr<CHomePage> home;
     std::unique_ptr<CNetworkConnectPage> connect;
@@ -165,6 +170,9 @@ private:
     std::string errorText;
 
     std::string connectedPath;
+    // The network of the last connectService: the one being joined while
+    // busyConnecting is set.
+    std::string joiningPath;
     std::vector<std::string> hiddenServices;
     sigc::connection connectTimeout;
     bool manualConnect = false;

@@ -365,4 +365,6 @@ int agent_error_launch_browser()
 
 bool agent_has_pending_request() { return agent != nullptr && agent->pending != nullptr; }
 
+bool agent_is_started() { return agent != nullptr; }
+
 } // namespace dorovozez

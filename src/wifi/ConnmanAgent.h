@@ -51,4 +51,7 @@ int agent_error_launch_browser();
 // True while a request waits for its answer.
 bool agent_has_pending_request();
 
+// True from agent_start until agent_stop or ConnMan's Release.
+bool agent_is_started();
+
 } // namespace dorovozez

@@ -19,6 +19,11 @@ std::string wifiLogFile();
 // that), Info, Warning and Error enabled; each line names the source
 // position and the method. Applied to the "default" logger; may be called
 // again (a new sandbox root, a test) and then takes the file anew.
+//
+// The file lies in a directory anyone may write to, so it is opened once
+// and never through a symbolic link: a link or anything but a regular file
+// there is refused with one line on standard error, and then no file is
+// written at all rather than another one clobbered.
 void configureWifiLog();
 
 // Writes everything pending to the file.

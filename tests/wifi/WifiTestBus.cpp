@@ -376,6 +376,14 @@ void ConnmanPeer::setReplyMode(const std::string& method, const std::string& mod
     controlCall("SetReplyMode", message);
 }
 
+void ConnmanPeer::leaveDuringNextJoin(const std::string& path)
+{
+    DBusMessage* message = newControlCall("LeaveDuringNextJoin");
+    const char* p = path.c_str();
+    dbus_message_append_args(message, DBUS_TYPE_OBJECT_PATH, &p, DBUS_TYPE_INVALID);
+    controlCall("LeaveDuringNextJoin", message);
+}
+
 void ConnmanPeer::unplug() { controlCall("Unplug", newControlCall("Unplug")); }
 
 void ConnmanPeer::plug() { controlCall("Plug", newControlCall("Plug")); }

@@ -98,6 +98,8 @@ public:
     // "Service.SetProperty", "Technology.SetProperty"; mode: "normal",
     // "error", "wrong-type", "silent".
     void setReplyMode(const std::string& method, const std::string& mode);
+    // The network leaves the range when the join of another one starts.
+    void leaveDuringNextJoin(const std::string& path);
     void unplug();
     void plug();
     void restart();

@@ -20,7 +20,9 @@
 #include <qeltoolkit/QelKeyboardMM.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -323,6 +325,32 @@ TEST(WifiLog, FileStaysWithinTwoMebibytesAndKeepsTheNewestLines)
     ASSERT_EQ(stat(sandbox.path("/tmp/zozevi.log").c_str(), &info), 0);
     EXPECT_LE(info.st_size, 2097152 + 2000);
     EXPECT_NE(sandbox.readFile("/tmp/zozevi.log").find("the last line"), std::string::npos);
+}
+
+// /tmp is everyone's: a link planted under the log's name must not lead the
+// log, or its start-again at the size limit, into another file.
+TEST(WifiLog, SymbolicLinkInPlaceOfTheFileIsRefusedAndNothingIsWritten)
+{
+    testing_harness::SandboxRoot sandbox;
+    sandbox.makeDirectory("/tmp");
+    sandbox.writeFile("/etc/precious", "keep me\n");
+    ASSERT_EQ(symlink(sandbox.path("/etc/precious").c_str(),
+                  sandbox.path("/tmp/zozevi.log").c_str()),
+        0);
+    testing::internal::CaptureStderr();
+    dorovozez::configureWifiLog();
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 2600; ++i)
+        LOG(INFO) << "line " << i << " " << line;
+    dorovozez::flushWifiLog();
+    const std::string refusal = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(sandbox.readFile("/etc/precious"), "keep me\n");
+    struct stat info { };
+    ASSERT_EQ(lstat(sandbox.path("/tmp/zozevi.log").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link is left as it was";
+    EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
+    EXPECT_NE(refusal.find(sandbox.path("/tmp/zozevi.log")), std::string::npos) << refusal;
 }
 
 // Tests shorten the controller's waits; the terminal keeps these.

@@ -100,10 +100,30 @@ protected:
         driver->waitForQuietLog();
     }
 
+    // The program starts while ConnMan is not running yet; ConnMan comes
+    // up afterwards.
+    void startBeforeConnman(const std::string& scenarioJson)
+    {
+        intervals = shortIntervals();
+        sandbox.installData();
+        driver = std::make_unique<WifiTabDriver>(sandbox, intervals);
+        driver->waitForQuietLog();
+        peer = std::make_unique<ConnmanPeer>(scenarioJson);
+        ASSERT_TRUE(runMainLoopUntil([this] { return peer->agent() != ""; }, 5000))
+            << "no agent registered with the ConnMan that came later";
+        driver->waitForQuietLog();
+    }
+
     void TearDown() override
     {
         driver.reset();
         peer.reset();
+    }
+
+    int callsOf(const std::string& call)
+    {
+        const std::vector<std::string> all = peer->calls();
+        return static_cast<int>(std::count(all.begin(), all.end(), call));
     }
 
     CHomePage& home() { return driver->controller().homePage(); }
@@ -215,15 +235,21 @@ TEST_F(WifiTab, NetworkJoinedOnceIsJoinedAgainWithoutAskingForThePassphrase)
     EXPECT_TRUE(contains(peer->calls(), "Connect " + office));
 }
 
-// A restarted ConnMan has forgotten every agent: without registering ours
-// again, a secured network could never be joined until the program restarts.
+// A stopping ConnMan releases its agent, and the restarted one has
+// forgotten it: without exporting ours again and registering it with the
+// new daemon, a secured network could never be joined until the program
+// restarts.
 TEST_F(WifiTab, SecuredNetworkIsJoinedAfterConnmanRestarted)
 {
     start(farmScenario());
     ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    const std::string before = peer->agent();
+    ASSERT_NE(before, "");
     peer->restart();
-    ASSERT_TRUE(driver->waitForLog("ConnMan is back: registering the agent again"));
+    ASSERT_TRUE(driver->waitForLog("ConnMan is back: refreshing the list"));
     ASSERT_TRUE(runMainLoopUntil([this] { return peer->agent() != ""; }, 5000));
+    EXPECT_NE(peer->output().find("agent Release"), std::string::npos)
+        << "the peer released the agent on its way out";
     ASSERT_TRUE(driver->waitForRow("Farm-Office"));
 
     driver->tapRow("Farm-Office");
@@ -615,4 +641,163 @@ TEST_F(WifiTab, CloseRequestHidesTheOpenBoxAndTheKeyboard)
     EXPECT_EQ(driver->controller().connectPage().passphrase().get_text(), "")
         << "what was typed before the close is not taken";
     EXPECT_FALSE(driver->controller().connectPage().okButton().get_enabled());
+}
+
+// ConnMan started after the program: the agent is registered with it when
+// it appears, so a secured network is joined with the typed passphrase.
+TEST_F(WifiTab, SecuredNetworkIsJoinedWhenConnmanStartsAfterTheProgram)
+{
+    startBeforeConnman(farmScenario());
+    joinOffice(officeKey);
+    EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    EXPECT_NE(peer->output().find("agent answered for " + office + " (Name, Passphrase)"),
+        std::string::npos)
+        << peer->output();
+}
+
+namespace {
+
+// The farm with one more open network, whose joins fail as `failing` says
+// ("join_fails", "join_failures", "autoconnect" of the peer's scenario).
+std::string farmWithHayBarn(
+    const std::string& failing, const std::string& timing = "{\"scan\": 50, \"step\": 30}")
+{
+    std::string json = farmScenario(timing);
+    json.insert(json.rfind(']'),
+        ", {\"ssid\": \"Hay-Barn\", \"security\": \"none\", \"strength\": 70, " + failing + "}");
+    return json;
+}
+
+const std::string hayBarn = servicePath("Hay-Barn", "none");
+
+} // namespace
+
+class FailedOpenJoin : public WifiTab, public testing::WithParamInterface<const char*> { };
+
+// A failed join of an open network ends the attempt: the network that
+// failed is let go (not the one connected before), and the list answers
+// the next tap.
+TEST_P(FailedOpenJoin, LetsTheFailedNetworkGoAndTheNextTapIsHeard)
+{
+    start(farmWithHayBarn(std::string("\"join_fails\": \"") + GetParam() + "\""));
+    joinOffice(officeKey);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    driver->waitForQuietLog();
+    peer->clearCalls();
+
+    driver->tapRow("Hay-Barn");
+    ASSERT_TRUE(runMainLoopUntil([this] { return peer->serviceState(hayBarn) == "failure"; }, 5000));
+    ASSERT_TRUE(driver->waitForLog("Error = "));
+    ASSERT_TRUE(
+        runMainLoopUntil([this] { return contains(peer->calls(), "Disconnect " + hayBarn); }, 5000))
+        << "the failed network is let go";
+    EXPECT_FALSE(contains(peer->calls(), "Disconnect " + office))
+        << "the network connected before is not the one that failed";
+
+    driver->tapRow("Dairy-Parlour");
+    EXPECT_TRUE(runMainLoopUntil([this] { return driver->currentPage() == 1; }, 3000))
+        << "the tap after the failure was ignored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FailedOpenJoin, testing::Values("association", "dhcp"),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A remembered network whose automatic join fails is joined again at a
+// later list update instead of blocking auto-join for good.
+TEST_F(WifiTab, FailedAutomaticJoinIsTriedAgain)
+{
+    // AutoConnect without Favorite: the peer leaves the join to the tab.
+    start(farmWithHayBarn("\"autoconnect\": true, \"join_fails\": \"dhcp\", \"join_failures\": 1"));
+    ASSERT_TRUE(driver->waitForRow("Hay-Barn", "green"));
+    EXPECT_GE(callsOf("Connect " + hayBarn), 2) << "joined again after the failure";
+    const std::string log = driver->log();
+    const auto failed = log.find("Error = dhcp-failed");
+    ASSERT_NE(failed, std::string::npos) << log;
+    EXPECT_NE(log.find("Service Connected", failed), std::string::npos) << log;
+}
+
+// ConnMan's report of an error in a join the operator did not start ends
+// that join too.
+TEST_F(WifiTab, ReportedErrorOfAnAutomaticJoinEndsIt)
+{
+    // Each step of a join takes a minute: the automatic join stays under way.
+    start(farmWithHayBarn("\"autoconnect\": true", "{\"scan\": 50, \"step\": 60000}"));
+    ASSERT_TRUE(runMainLoopUntil([this] { return callsOf("Connect " + hayBarn) >= 1; }, 5000));
+    EXPECT_EQ(
+        peer->agentReportError(hayBarn, "connect-failed"), "net.connman.Agent.Error.Canceled");
+    peer->emitServicesChanged(1);
+    EXPECT_TRUE(runMainLoopUntil([this] { return callsOf("Connect " + hayBarn) >= 2; }, 5000))
+        << "automatic joins stay blocked after the report";
+}
+
+// The passphrase typed for one network is never handed to ConnMan for
+// another one.
+TEST_F(WifiTab, InputRequestForAnotherNetworkThanTheOneBeingJoinedIsCancelled)
+{
+    // The join of Farm-Office stays under way after its passphrase is given.
+    start(farmScenario("{\"scan\": 50, \"step\": 60000}"));
+    joinOffice(officeKey);
+    ASSERT_TRUE(runMainLoopUntil(
+        [this] {
+            return peer->output().find("agent answered for " + office) != std::string::npos;
+        },
+        5000));
+
+    const AgentAnswer answer
+        = peer->agentRequestInput(servicePath("Dairy-Parlour", "psk"), { "Passphrase" });
+    EXPECT_EQ(answer.error, "net.connman.Agent.Error.Canceled");
+    EXPECT_TRUE(answer.inputs.empty());
+    EXPECT_NE(driver->log().find("cancelled: not the network being joined"), std::string::npos);
+}
+
+// A network that goes out of range while the operator joins another one
+// changes nothing of that join: no automatic join of a third network
+// takes over.
+TEST_F(WifiTab, AnotherNetworkLeavingDuringAJoinLeavesTheJoinAlone)
+{
+    const std::string sensor = servicePath("Field-Sensor-7", "psk");
+    const std::string dairy = servicePath("Dairy-Parlour", "psk");
+    start(scenario({ serviceJson("Farm-Office", "psk", 78, officeKey),
+        serviceJson("Dairy-Parlour", "psk", 35, "MilkRun-88"),
+        "{\"ssid\": \"Field-Sensor-7\", \"security\": \"psk\", \"strength\": 8,"
+        " \"passphrase\": \"sensor-net-7\", \"favorite\": true, \"autoconnect\": true}" }));
+    ASSERT_TRUE(driver->waitForRow("Field-Sensor-7", "green")) << "remembered, joined at start";
+    driver->waitForQuietLog();
+    peer->leaveDuringNextJoin(dairy);
+    peer->clearCalls();
+
+    joinOffice(officeKey);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    EXPECT_TRUE(driver->waitForLog("Service removed: " + dairy));
+    driver->waitForQuietLog();
+    EXPECT_EQ(driver->row("Farm-Office").color, "green");
+    EXPECT_FALSE(contains(peer->calls(), "Connect " + sensor))
+        << "an automatic join took over the operator's";
+}
+
+// ConnMan restarting removes the adapter and adds it again at once: the
+// list of the adapter that is back stays, no no-dongle row replaces it.
+TEST_F(WifiTab, AdapterBackBeforeTheNoDongleDelayKeepsTheList)
+{
+    dorovozez::WifiIntervals waits = shortIntervals();
+    waits.noDongleMs = 2000;
+    start(farmScenario(), waits);
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    const gint64 unplugged = g_get_monotonic_time();
+    peer->unplug();
+    ASSERT_TRUE(driver->waitForLog("WiFi Removed"));
+    // The delay started before the removal was logged.
+    const gint64 removed = g_get_monotonic_time();
+    const int added = driver->countInLog("WiFi Added");
+    peer->plug();
+    ASSERT_TRUE(runMainLoopUntil([&] { return driver->countInLog("WiFi Added") > added; }, 5000));
+    ASSERT_LT(millisecondsSince(unplugged), waits.noDongleMs) << "too slow a machine for this test";
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    // The no-dongle delay runs out, and whatever is due then runs.
+    runMainLoopUntil([&] { return millisecondsSince(removed) > waits.noDongleMs; },
+        static_cast<int>(waits.noDongleMs) + 1000);
+    runDueSources();
+    EXPECT_EQ(driver->row("No Wi-Fi dongle detected").ssid, "");
+    EXPECT_EQ(driver->row("Farm-Office").ssid, "Farm-Office");
+    EXPECT_TRUE(home().scanButton().get_enabled());
 }

@@ -15,6 +15,8 @@ const std::string office
     = "/net/connman/service/wifi_02000000a001_4661726d2d4f6666696365_managed_psk";
 const std::string shed
     = "/net/connman/service/wifi_02000000a001_4d616368696e652d53686564_managed_none";
+const std::string hayBarn
+    = "/net/connman/service/wifi_02000000a001_4861792d4261726e_managed_none";
 
 std::unique_ptr<RealConnman> FarmConnmanTest::daemon;
 std::string FarmConnmanTest::skipReason;
@@ -22,7 +24,8 @@ std::string FarmConnmanTest::skipReason;
 void FarmConnmanTest::SetUpTestSuite()
 {
     daemon = std::make_unique<RealConnman>(std::vector<std::string> {
-        std::string("Farm-Office:psk:") + officeKey + ":-4500", "Machine-Shed:open::-6000" });
+        std::string("Farm-Office:psk:") + officeKey + ":-4500", "Machine-Shed:open::-6000",
+        "Hay-Barn:open::-7000:fails" });
     skipReason = daemon->start();
     if (!skipReason.empty())
         daemon.reset();
@@ -42,7 +45,7 @@ void FarmConnmanTest::TearDown()
 {
     if (daemon == nullptr)
         return;
-    for (const std::string& path : { office, shed }) {
+    for (const std::string& path : { office, shed, hayBarn }) {
         if (DaemonView::of(view->services(), path).count("Name") == 0)
             continue;
         for (const char* method : { "Disconnect", "Remove" }) {

@@ -1,6 +1,7 @@
 // The farm both real-daemon suites run against: one connmand for the whole
-// suite, with the secured Farm-Office and the open Machine-Shed behind the
-// fake iwd, and the paths ConnMan gives its services.
+// suite, with the secured Farm-Office, the open Machine-Shed and the open
+// Hay-Barn, whose access point never lets anyone join, behind the fake iwd,
+// and the paths ConnMan gives its services.
 #pragma once
 
 #include "DaemonView.h"
@@ -22,6 +23,7 @@ extern const char* const ethernetTechnology;
 extern const std::string wired;
 extern const std::string office;
 extern const std::string shed;
+extern const std::string hayBarn;
 
 // A test of either suite. The suite shares one daemon; each test gets a
 // connection of its own to ask the daemon what it says, and leaves the

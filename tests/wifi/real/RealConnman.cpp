@@ -145,14 +145,26 @@ std::string RealConnman::start()
 
 bool RealConnman::restart()
 {
-    if (!sendCommand("restart"))
-        return false;
-    const int expected = ++restarts_;
+    return sendCommand("restart") && waitForAnswer(restarted, ++restarts_)
+        && waitUntil(connmanOnBus, 20000);
+}
+
+bool RealConnman::stopConnmand()
+{
+    return sendCommand("stop-connmand") && waitForAnswer("connmand stopped", ++stops_)
+        && waitUntil([] { return !connmanOnBus(); }, 20000);
+}
+
+bool RealConnman::startConnmand()
+{
+    return sendCommand("start-connmand") && waitForAnswer("connmand started", ++starts_)
+        && waitUntil(connmanOnBus, 20000);
+}
+
+bool RealConnman::waitForAnswer(const std::string& answer, int expected)
+{
     return waitUntil(
-        [this, expected] {
-            return occurrences(helper_->output(), restarted) >= expected && connmanOnBus();
-        },
-        20000);
+        [&] { return occurrences(helper_->output(), answer) >= expected; }, 20000);
 }
 
 std::string RealConnman::output() const

@@ -35,6 +35,11 @@ public:
     // while it waits, so the client under test sees the daemon go and come.
     bool restart();
 
+    // Stops connmand alone, until startConnmand(): net.connman has no owner
+    // in between. Both run the main loop while they wait.
+    bool stopConnmand();
+    bool startConnmand();
+
     // What connmand, the fake iwd, dnsmasq and the helper have printed.
     std::string output() const;
 
@@ -45,7 +50,11 @@ private:
     std::vector<std::string> networks_;
     std::string workDir_;
     std::unique_ptr<testing_harness::ChildProcess> helper_;
+    // What the helper has answered so far, by answer.
+    bool waitForAnswer(const std::string& answer, int expected);
     int restarts_ = 0;
+    int stops_ = 0;
+    int starts_ = 0;
 };
 
 } // namespace wifi_test

@@ -24,7 +24,9 @@
 #
 # It prints "connman-netns ready" once connmand runs, and reads commands, one
 # a line, from the FIFO WORKDIR/control: "restart" (connmand stops and starts
-# again; "connmand restarted" follows) and "stop". When a prerequisite is
+# again; "connmand restarted" follows), "stop-connmand" and "start-connmand"
+# (connmand alone stops, "connmand stopped", or starts again, "connmand
+# started"; its state and everything else stay) and "stop". When a prerequisite is
 # missing it prints "connman-netns cannot run: REASON" and exits with 77.
 set -uo pipefail
 PATH=/usr/sbin:/sbin:$PATH
@@ -182,6 +184,16 @@ while read -r command <&3; do
       wait "$connmand_pid"
       start_connmand
       echo "connmand restarted"
+      ;;
+    stop-connmand)
+      kill -TERM "$connmand_pid"
+      wait "$connmand_pid"
+      connmand_pid=
+      echo "connmand stopped"
+      ;;
+    start-connmand)
+      [[ -z $connmand_pid ]] && start_connmand
+      echo "connmand started"
       ;;
     stop)
       break

@@ -37,8 +37,12 @@ protected:
             }))
             GTEST_SKIP() << "connmand's iwd backend gave no WiFi technology";
         sandbox.installData();
-        driver = std::make_unique<WifiTabDriver>(sandbox);
+        if (!startsBeforeConnman())
+            driver = std::make_unique<WifiTabDriver>(sandbox);
     }
+
+    // True for a test that builds the tab itself while connmand is away.
+    virtual bool startsBeforeConnman() const { return false; }
 
     void TearDown() override
     {
@@ -189,4 +193,69 @@ TEST_F(RealConnmanTab, WrongPassphraseShowsConnectingFailedAndTheRightOneJoinsAf
     joinWithPassphrase("Farm-Office", officeKey);
     expectJoined("Farm-Office", office);
     EXPECT_EQ(driver->log().find("NotTheKey-2026"), std::string::npos);
+}
+
+// connmand tells our agent Release when it stops; the restarted daemon asks
+// the agent exported anew for the passphrase of a network it has not
+// stored.
+TEST_F(RealConnmanTab, SecuredNetworkIsJoinedByTouchAfterConnmanRestarted)
+{
+    ASSERT_TRUE(bothNetworksListed());
+    ASSERT_NE(daemonSays(office, "Favorite"), "true") << "the passphrase must be asked for";
+    const int registered = driver->countInLog("Agent registered with ConnMan");
+    ASSERT_TRUE(daemon->restart());
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] { return driver->countInLog("Agent registered with ConnMan") > registered; }, 20000));
+    ASSERT_TRUE(bothNetworksListed());
+    driver->waitForQuietLog();
+    joinWithPassphrase("Farm-Office", officeKey);
+    expectJoined("Farm-Office", office);
+}
+
+// A failed join of an open network ends the attempt: the next tap joins
+// another network.
+TEST_F(RealConnmanTab, FailedOpenJoinIsFollowedByASuccessfulTapOnAnotherNetwork)
+{
+    ASSERT_TRUE(bothNetworksListed());
+    ASSERT_TRUE(driver->waitForRow("Hay-Barn"));
+    driver->tapRow("Hay-Barn");
+    EXPECT_EQ(driver->currentPage(), 0);
+    // connmand reports the refused association as a wrong key.
+    ASSERT_TRUE(driver->waitForLog("Error = invalid-key", 20000));
+    EXPECT_FALSE(daemonConnected(hayBarn));
+    driver->waitForQuietLog();
+    EXPECT_FALSE(home().spinner().get_visible());
+
+    driver->tapRow("Machine-Shed");
+    expectJoined("Machine-Shed", shed);
+}
+
+class RealConnmanTabBeforeConnman : public RealConnmanTab {
+protected:
+    bool startsBeforeConnman() const override { return true; }
+
+    // The next test finds connmand running, whatever became of this one.
+    void TearDown() override
+    {
+        if (daemon != nullptr) {
+            EXPECT_TRUE(daemon->startConnmand());
+        }
+        RealConnmanTab::TearDown();
+    }
+};
+
+// The program starts while connmand is not running; once connmand is up, a
+// secured network is joined by touch through our agent.
+TEST_F(RealConnmanTabBeforeConnman, SecuredNetworkIsJoinedOnceConnmanIsUp)
+{
+    ASSERT_TRUE(daemon->stopConnmand());
+    driver = std::make_unique<WifiTabDriver>(sandbox);
+    driver->waitForQuietLog();
+    EXPECT_EQ(driver->rows().size(), 0u);
+    ASSERT_TRUE(daemon->startConnmand());
+    ASSERT_TRUE(driver->waitForLog("Agent registered with ConnMan", 20000));
+    ASSERT_TRUE(bothNetworksListed());
+    driver->waitForQuietLog();
+    joinWithPassphrase("Farm-Office", officeKey);
+    expectJoined("Farm-Office", office);
 }
