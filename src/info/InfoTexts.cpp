@@ -5,8 +5,6 @@
 
 #include <glib.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace dorovozez {
 
@@ -16,6 +14,9 @@ namespace {
 
 // Far more than the version label has room for; a runaway file is cut here.
 constexpr std::size_t versionLineMaxBytes = 255;
+// "xx:xx:xx:xx:xx:xx" and its newline, with room to spare; the label colours
+// every character, so a runaway file must not reach the markup.
+constexpr std::size_t macLineMaxBytes = 32;
 
 // Text that GTK and Pango can take: invalid sequences and NUL become U+FFFD.
 std::string validUtf8(const std::string& bytes)
@@ -79,10 +80,11 @@ const char* productLogoPath(int versionInfo)
 
 std::string readMacAddress()
 {
-    std::ifstream file(systemPath("/sys/class/net/eth0/address"), std::ios::binary);
-    if (!file)
+    std::string content;
+    if (readFirstLineBytes(systemPath("/sys/class/net/eth0/address"), content, macLineMaxBytes)
+        != ValueFileRead::Line)
         return std::string();
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return content;
 }
 
 std::string macAddressMarkup(const std::string& content)

@@ -38,8 +38,8 @@ InfoVersionLine versionLine(int versionInfo, Brand brand, const std::string& ver
 // The product logo (a terminal path) for the version-info value.
 const char* productLogoPath(int versionInfo);
 
-// The whole content of /sys/class/net/eth0/address; empty when it cannot
-// be read.
+// The first line of /sys/class/net/eth0/address with its newline, cut after
+// 32 bytes; empty when the file cannot be read or is no regular file.
 std::string readMacAddress();
 
 // "MAC address: " and then every character of the content in a span of its

@@ -1,6 +1,7 @@
 #include "system/ValueFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +12,25 @@
 
 namespace dorovozez {
 
+int openRegularFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
 // Plain descriptors and no stream: the backlight poll reads a value file
 // every second for months.
-ValueFileRead readValueLine(const std::string& path, std::string& line, std::size_t maxBytes)
+ValueFileRead readFirstLineBytes(const std::string& path, std::string& bytes, std::size_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path, O_RDONLY);
     if (fd < 0)
         return ValueFileRead::Unopened;
     std::string text(maxBytes, '\0');
@@ -33,8 +48,20 @@ ValueFileRead readValueLine(const std::string& path, std::string& line, std::siz
     ::close(fd);
     if (got == 0)
         return ValueFileRead::Empty;
+    const std::size_t lineEnd = text.find('\n');
+    text.resize(lineEnd < got ? lineEnd + 1 : got);
+    bytes = text;
+    return ValueFileRead::Line;
+}
+
+ValueFileRead readValueLine(const std::string& path, std::string& line, std::size_t maxBytes)
+{
+    std::string text;
+    const ValueFileRead result = readFirstLineBytes(path, text, maxBytes);
+    if (result != ValueFileRead::Line)
+        return result;
     // As a C string of the first line: it ends at the line end or a NUL.
-    text.resize(std::min(got, text.find_first_of(std::string("\n\0", 2))));
+    text.resize(std::min(text.size(), text.find_first_of(std::string("\n\0", 2))));
     if (!text.empty() && text.back() == '\r')
         text.pop_back();
     line = text;
@@ -61,7 +88,7 @@ std::optional<int> readValueNumber(const std::string& path, int fallback)
 
 ValueFileWrite writeValueFile(const std::string& path, const std::string& text, FlushAfterWrite flush)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return ValueFileWrite::Unopened;
     std::size_t written = 0;

@@ -3,6 +3,12 @@
 // options) or by another (the tractor's lighting flag, window ids, the
 // software version, the system locale's first line).
 //
+// Files that other programs own may be anything: a FIFO or a device put in
+// place of a value file would stop the GUI thread in open() or read(). Every
+// file is therefore opened without blocking and used only when it is a
+// regular file (sysfs attributes are); anything else counts as a file that
+// cannot be opened, for reading and for writing alike.
+//
 // Reading looks at the first line only, and only as far as its meaning goes.
 // Writing truncates the file, writes the text in full, checks the write
 // (sysfs reports a rejected value there) and then flushes the file systems,
@@ -22,6 +28,15 @@ enum class ValueFileRead {
     Empty, // opened, but no line in it
     Line, // the first line is in `line`
 };
+
+// Opens `path` with `flags` (O_RDONLY, or O_WRONLY with O_CREAT and O_TRUNC;
+// O_NONBLOCK and O_CLOEXEC are added) and returns the descriptor when it is a
+// regular file; otherwise -1 (errno EINVAL when something else is there).
+int openRegularFile(const std::string& path, int flags);
+
+// The bytes of the first line as they are, its line end included, at most
+// maxBytes of them.
+ValueFileRead readFirstLineBytes(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
 // Reads the first line without its line end, at most maxBytes of it.
 ValueFileRead readValueLine(const std::string& path, std::string& line, std::size_t maxBytes = 500);

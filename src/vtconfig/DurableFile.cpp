@@ -1,5 +1,7 @@
 #include "vtconfig/DurableFile.h"
 
+#include "system/ValueFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,7 +58,7 @@ bool writeFileDurably(const std::string& path, const std::function<bool(std::FIL
 
 bool copyFileDurably(const std::string& from, const std::string& to)
 {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = dorovozez::openRegularFile(from, O_RDONLY);
     if (fd < 0)
         return false;
     const bool ok = writeFileDurably(to, [fd](std::FILE* out) {

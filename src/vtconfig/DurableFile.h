@@ -17,7 +17,8 @@ namespace VTCONF {
 // short write, a full disk, a failed flush); errno then tells why.
 bool writeFileDurably(const std::string& path, const std::function<bool(std::FILE*)>& fill);
 
-// Copies `from` byte for byte into a new file `to`, flushed to the disk.
+// Copies `from` byte for byte into a new file `to`, flushed to the disk;
+// false when `from` is no regular file (opened without blocking).
 bool copyFileDurably(const std::string& from, const std::string& to);
 
 // Flushes the directory holding `path`, which makes renames, deletions and

@@ -7,7 +7,10 @@
 // power cuts: a save writes a temporary file and renames it into place,
 // keeping the previous version as a backup, and a file that cannot be read
 // or lacks a setting is replaced at start-up from that backup or, failing
-// that, from the platform's default file.
+// that, from the platform's default file. Other programs write the same
+// file: whatever they leave there (a torn or incomplete file, a FIFO, a
+// directory, a huge file) is never taken into memory, never blocks the GUI
+// thread and never moved over the good backup.
 //
 // Settings are addressed by number (VtConfigKeys.h) and every value is text;
 // the class-wide conversions turn the coded texts into their integer codes
@@ -58,13 +61,16 @@ public:
     void setUtSetting(int ut, int key, const std::string& value);
 
     // Writes the contents to the settings file and keeps the previous
-    // version as its backup. Returns a SaveResult; on failure the message
-    // has gone to standard error and the contents stay in memory.
+    // version as its backup; a settings file that is unusable is replaced
+    // and the backup kept, one that is no regular file is left alone (a
+    // rename failure). Returns a SaveResult; on failure the message has gone
+    // to standard error and the contents stay in memory.
     int save();
 
-    // Replaces the contents in memory by those of the file at `path`, without
-    // checking them. A file that cannot be read or parsed is reported and
-    // leaves the contents as they were; returns whether it was loaded.
+    // Replaces the contents in memory by those of the file at `path` when it
+    // can be read and holds every checked setting. Any other file (missing,
+    // no regular file, far too large, torn, incomplete) is reported and
+    // leaves the contents as they were; returns whether it was taken.
     bool readFile(const std::string& path);
 
     // Code of a value text; trailing line ends are removed from `text` first.
@@ -81,7 +87,13 @@ public:
     const std::string backupPath;
 
 private:
-    bool checkSettings() const;
+    // What is at configPath now, as far as a save is concerned.
+    enum class FileOnDisk { Missing, NotRegular, Unusable, Usable };
+
+    static bool checkSettings(const libconfig::Config& contents);
+    // Takes the file's contents when it can be parsed, checked or not.
+    void takeParsed(const std::string& path);
+    FileOnDisk settingsFileOnDisk() const;
     void restoreFrom(const std::string& source, bool alsoBackup);
 
     std::unique_ptr<libconfig::Config> config;

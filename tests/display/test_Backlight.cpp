@@ -6,7 +6,9 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -222,6 +224,28 @@ INSTANTIATE_TEST_SUITE_P(Table, BacklightLightFlag,
         LightFlagCase { "5\n", true }, LightFlagCase { " 1", true }, LightFlagCase { "on", false },
         // Only the first ten bytes count.
         LightFlagCase { "0000000001", true }, LightFlagCase { "00000000001", false }));
+
+// Regression: a FIFO at the lighting flag held the 1 s poll in open(), and
+// with it every tab. Here another program keeps it open with "night"
+// waiting in it, so that a reader that does not refuse it sees night.
+TEST_F(BacklightTest, LightFlagThatIsNoRegularFileMeansDayAndIsNotRead)
+{
+    sandbox.makeDirectory("/mnt/data/qeltecu");
+    const std::string fifo = sandbox.path(lightFlag);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int other = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(write(other, "1\n", 2), 2);
+
+    EXPECT_EQ(rizeReadBacklight(lightFlag), 0);
+    startRecordingIcons(shortPoll);
+    ASSERT_TRUE(runUntilPollFired(3));
+    EXPECT_FALSE(ScreenGetState()->night);
+    EXPECT_EQ(iconUpdates, std::vector<ScreenIcons> { dayByLights });
+    char buffer[4] = {};
+    EXPECT_EQ(read(other, buffer, sizeof buffer), 2) << "the FIFO was read";
+    close(other);
+}
 
 TEST_F(BacklightTest, LightFlagWithoutAPathIsDay) { EXPECT_EQ(rizeReadBacklight(nullptr), 0); }
 

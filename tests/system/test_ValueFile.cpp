@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -245,6 +250,99 @@ TEST_F(ValueFileTest, WriteCutShortReportsFailed)
     }
     EXPECT_EQ(result, ValueFileWrite::Failed);
     EXPECT_EQ(sandbox.readFile(valueFile), "12") << "what the limit let through";
+}
+
+// Files that are not regular ----------------------------------------------
+
+// Runs `call` on a thread of its own and gives its result when it came back
+// within a second. When it did not (blocked in open() on `fifo`), opens the
+// FIFO's other end with `peerFlags` so that the thread can finish, and gives
+// nullopt.
+template <typename Call>
+auto returnsPromptly(const std::string& fifo, int peerFlags, Call call)
+    -> std::optional<decltype(call())>
+{
+    auto result = std::async(std::launch::async, call);
+    if (result.wait_for(std::chrono::seconds(1)) == std::future_status::ready)
+        return result.get();
+    const int peer = ::open(fifo.c_str(), peerFlags | O_NONBLOCK);
+    result.wait();
+    if (peer >= 0)
+        ::close(peer);
+    return std::nullopt;
+}
+
+class ValueFileFifo : public ValueFileTest {
+protected:
+    ValueFileFifo() { EXPECT_EQ(::mkfifo(fifo.c_str(), 0644), 0); }
+
+    const std::string fifo = sandbox.path(valueFile);
+};
+
+TEST_F(ValueFileFifo, ReadWithoutWriterIsUnopenedAtOnce)
+{
+    std::string line = unchanged;
+    EXPECT_EQ(returnsPromptly(fifo, O_WRONLY, [&] { return dorovozez::readValueLine(fifo, line); }),
+        ValueFileRead::Unopened);
+    EXPECT_EQ(line, unchanged);
+    const auto number
+        = returnsPromptly(fifo, O_WRONLY, [&] { return dorovozez::readValueNumber(fifo, 3); });
+    ASSERT_TRUE(number.has_value()) << "blocked";
+    EXPECT_EQ(*number, std::nullopt);
+}
+
+TEST_F(ValueFileFifo, ReadLeavesWhatAWriterPutThere)
+{
+    const int both = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(both, 0);
+    ASSERT_EQ(::write(both, "1\n", 2), 2);
+    std::string line = unchanged;
+    EXPECT_EQ(dorovozez::readValueLine(fifo, line), ValueFileRead::Unopened);
+    EXPECT_EQ(line, unchanged);
+    char buffer[4] = {};
+    EXPECT_EQ(::read(both, buffer, sizeof buffer), 2) << "the FIFO's data was not read";
+    ::close(both);
+}
+
+TEST_F(ValueFileFifo, WriteWithoutReaderIsUnopenedAtOnce)
+{
+    EXPECT_EQ(returnsPromptly(fifo, O_RDONLY, [&] { return dorovozez::writeValueFile(fifo, "1"); }),
+        ValueFileWrite::Unopened);
+}
+
+TEST_F(ValueFileFifo, WriteWithAReaderPutsNothingIntoIt)
+{
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(dorovozez::writeValueFile(fifo, "1", FlushAfterWrite::No), ValueFileWrite::Unopened);
+    char buffer[4] = {};
+    EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+    ::close(reader);
+}
+
+TEST_F(ValueFileTest, ReadOfADirectoryIsUnopened)
+{
+    std::string line = unchanged;
+    EXPECT_EQ(dorovozez::readValueLine(sandbox.path("/mnt/data/dorovozez"), line),
+        ValueFileRead::Unopened);
+    EXPECT_EQ(line, unchanged);
+}
+
+// The raw first line --------------------------------------------------------
+
+TEST_F(ValueFileTest, FirstLineBytesKeepTheLineEndAndStopAtTheBound)
+{
+    std::string bytes = unchanged;
+    const std::string twoLines("a\0b\r\nsecond\n", 11);
+    ASSERT_EQ(
+        dorovozez::readFirstLineBytes(valueFileWith(twoLines), bytes, 32), ValueFileRead::Line);
+    EXPECT_EQ(bytes, std::string("a\0b\r\n", 5));
+    const std::string runaway(1024 * 1024, 'f');
+    ASSERT_EQ(
+        dorovozez::readFirstLineBytes(valueFileWith(runaway), bytes, 32), ValueFileRead::Line);
+    EXPECT_EQ(bytes, std::string(32, 'f'));
+    EXPECT_EQ(dorovozez::readFirstLineBytes(valueFileWith(std::string()), bytes, 32),
+        ValueFileRead::Empty);
 }
 
 } // namespace

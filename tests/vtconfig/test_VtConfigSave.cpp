@@ -113,7 +113,9 @@ TEST(Save, RecreatesUtGroupLostByAnotherWriter)
     writeBytes(sandbox.configFile(), settingsText("de"));
     VTCONF::VtConfig store;
     writeBytes(sandbox.configFile(), "Language = \"de\";\nut2 = \"not a group\";\n");
-    ASSERT_TRUE(store.readFile(store.configPath));
+    bool taken = true;
+    captureOutput([&] { taken = store.readFile(store.configPath); });
+    EXPECT_FALSE(taken) << "an incomplete file is not taken; the groups stay as they were";
 
     store.setUtSetting(0, VTCONF::VTAddr, "50");
     store.setUtSetting(1, VTCONF::VTAddr, "51");

@@ -228,6 +228,10 @@ INSTANTIATE_TEST_SUITE_P(Contents, InfoPageMac,
     testing::Values(MacCase { "AddressWithNewline", std::string("00:1b:2c:3d:4e:5f\n"),
                         "00:1b:2c:3d:4e:5f\n", "rrwrgwrgwrgwrgwrgw" },
         MacCase { "UpperCaseLetters", std::string("A0:FF:09"), "A0:FF:09", "grwggwrr" },
+        // Only the address's line counts, and only as far as an address goes.
+        MacCase { "SecondLine", std::string("00:1b:2c:3d:4e:5f\nff\n"), "00:1b:2c:3d:4e:5f\n",
+            "rrwrgwrgwrgwrgwrgw" },
+        MacCase { "LongLine", std::string(40, '7'), std::string(32, '7'), std::string(32, 'r') },
         MacCase { "MissingFile", std::nullopt, "", "" },
         MacCase { "EmptyFile", std::string(""), "", "" },
         // Markup in the file is text, not markup.
@@ -251,6 +255,17 @@ INSTANTIATE_TEST_SUITE_P(Contents, InfoPageMac,
             "1",
             "gwr" }),
     [](const testing::TestParamInfo<MacCase>& info) { return std::string(info.param.name); });
+
+// Regression: a runaway address file was read whole and every byte became
+// markup; 64 KiB held the GUI for seconds, 1 MiB for minutes.
+TEST_F(InfoPage, RunawayAddressFileIsCutAndThePageBuiltAtOnce)
+{
+    sandbox.writeFile(macFile, std::string(64 * 1024, 'a'));
+    const gint64 before = g_get_monotonic_time();
+    auto page = makePage();
+    EXPECT_LT(g_get_monotonic_time() - before, 1000 * G_TIME_SPAN_MILLISECOND);
+    EXPECT_EQ(page->getMacLabel().get_text(), "MAC address: " + std::string(32, 'a'));
+}
 
 // Logos -------------------------------------------------------------------
 
