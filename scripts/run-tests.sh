@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Sets everything up, checks that includes point down the layers and that the
-# code is formatted, and runs the whole test suite twice: a normal build and a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer. Both always run;
-# the script fails when either fails. GUI tests start their own private Xvfb;
-# nothing here uses your display.
+# code is formatted, and runs the whole test suite twice: an amd64 build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and an i386 build inside
+# the terminal's own userland (scripts/i386-root.sh). A third, plain amd64
+# build would take CI past its hour on a 2-core machine: the i386 build took
+# its place. Both always run; the script fails when either fails. GUI tests
+# start their own private Xvfb; nothing here uses your display.
+#
+# `run-tests.sh --suite DIR [CMAKE_OPTION...]` builds and tests only in DIR,
+# for the system it runs on (the i386 suite runs it inside the root; without
+# options it is a plain build).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
-"$top/scripts/check-layers.sh"
 
 jobs=$(nproc)
 run_suite() {
@@ -18,15 +22,24 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure -j"$jobs")
 }
 
-failed=()
-echo "== normal build =="
-run_suite "$top/build/tests" || failed+=(normal)
+if [[ ${1:-} == --suite ]]; then
+  shift
+  run_suite "$@"
+  exit
+fi
 
+"$top/scripts/setup.sh"
+"$top/scripts/check-layers.sh"
+
+failed=()
 echo "== sanitizer build =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite "$top/build/tests-sanitize" -DDOROVOZEZ_SANITIZE=ON || failed+=(sanitizer)
+
+echo "== i386 build =="
+"$top/scripts/i386-root.sh" run scripts/run-tests.sh --suite "$top/build/i386-tests" || failed+=(i386)
 
 if ((${#failed[@]} > 0)); then
   echo "FAILED: ${failed[*]} build" >&2

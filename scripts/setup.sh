@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything dorovozez needs to build, run, test and benchmark on
-# Debian 12. Safe to run again: it installs only what is missing.
+# Installs everything dorovozez needs to build, run, test, benchmark and
+# package on Debian 12, and inside the i386 root (scripts/i386-root.sh). Safe
+# to run again: it installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -12,8 +13,12 @@ packages=(
   tzdata
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev libxtst-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool dbus locales-all
   python3-dbus python3-gi libglib2.0-bin
+  # Debian packages, the i386 root they and the i386 tests are built in
+  debhelper dpkg-dev lintian debootstrap
   # artwork generation and screenshots
   python3 librsvg2-bin imagemagick fonts-dejavu-core fontconfig
 )
