@@ -1,6 +1,7 @@
 #include "display/Backlight.h"
 
 #include "display/BacklightSandbox.h"
+#include "harness/FileSizeLimit.h"
 #include "harness/MainLoop.h"
 
 #include <glib.h>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -147,6 +150,49 @@ INSTANTIATE_TEST_SUITE_P(Table, BacklightRawValue,
             "Error reading max brightness setting\nInvalid brightness setting\n" },
         RawValueCase { 11, "255", untouched, "Invalid brightness setting\n" },
         RawValueCase { -1, "255", untouched, "Invalid brightness setting\n" }));
+
+// What `call` writes on standard error, caught in a pipe rather than a
+// file: a lowered file size limit refuses writes to files, messages too.
+std::string standardErrorOf(const std::function<void()>& call)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "no pipe";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[1]);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(ends[0]);
+    return text;
+}
+
+// A device that opens but takes no character of the value (sysfs rejecting
+// it) is reported; the file size limit refuses the write the same way.
+TEST_F(BacklightTest, DeviceRefusingTheValueIsReported)
+{
+    addDevice("backlight_lcd", "255");
+    store("backlight_mode", "1");
+    ScreenConfigureInit();
+
+    std::string messages;
+    {
+        testing_harness::FileSizeLimit refuseEveryByte(0);
+        ASSERT_TRUE(refuseEveryByte.ok());
+        messages = standardErrorOf([] { ScreenAdjustBrightness(5, 3, true); });
+    }
+
+    EXPECT_EQ(brightnessOf("backlight_lcd"), "");
+    const std::string absent = "Invalid brightness setting\n";
+    EXPECT_EQ(messages, absent + "Error writing brightness setting\n" + repeated(absent, 3));
+}
 
 TEST_F(BacklightTest, EveryPresentDeviceGetsTheSettingScaledToItsOwnMaximum)
 {

@@ -35,8 +35,25 @@ protected:
     testing_harness::SandboxRoot sandbox;
 };
 
-TEST_F(SoundVolumeTest, WithoutSavedValuesTakesTheVolumesFromTheMixer)
+// A saved value file that is missing or holds no line leaves the mixer's
+// volumes as they are.
+struct NoSavedValueCase {
+    const char* why;
+    const char* content; // nullptr: no files
+};
+
+void PrintTo(const NoSavedValueCase& c, std::ostream* os) { *os << c.why; }
+
+class SoundWithoutSavedValues : public SoundVolumeTest,
+                                public testing::WithParamInterface<NoSavedValueCase> { };
+
+TEST_P(SoundWithoutSavedValues, TakesTheVolumesFromTheMixer)
 {
+    const char* content = GetParam().content;
+    if (content != nullptr) {
+        sandbox.writeFile(playbackFile, content);
+        sandbox.writeFile(captureFile, content);
+    }
     TestSoundCard card(sandbox, TestSoundCard::stereo);
     SoundConfigInit();
 
@@ -45,9 +62,30 @@ TEST_F(SoundVolumeTest, WithoutSavedValuesTakesTheVolumesFromTheMixer)
     EXPECT_EQ(SoundGetState()->capture, 25);
     EXPECT_EQ(card.value("PCM Playback Volume"), "60,40");
     EXPECT_EQ(card.value("PCM Playback Switch"), "1,0");
+    EXPECT_EQ(card.value("Capture Volume"), "25,25");
     EXPECT_TRUE(storeCalls().empty());
-    EXPECT_FALSE(sandbox.exists(playbackFile));
-    EXPECT_FALSE(sandbox.exists(captureFile));
+    EXPECT_EQ(sandbox.exists(playbackFile), content != nullptr);
+    EXPECT_EQ(sandbox.exists(captureFile), content != nullptr);
+    if (content != nullptr) {
+        EXPECT_EQ(sandbox.readFile(playbackFile), content);
+        EXPECT_EQ(sandbox.readFile(captureFile), content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SoundWithoutSavedValues,
+    testing::Values(NoSavedValueCase { "no files", nullptr }, NoSavedValueCase { "empty files", "" }));
+
+// The line-in element's playback switch (the line-in heard on the speaker)
+// is turned off on its first channel at start; its capture switch is left.
+TEST_F(SoundVolumeTest, LineInIsNotPassedToTheSpeakerAtStart)
+{
+    TestSoundCard card(sandbox,
+        std::string(TestSoundCard::stereo) + "Capture Playback Switch;bool;2;0;1;1,1\n");
+    SoundConfigInit();
+
+    ASSERT_NE(SoundGetState(), nullptr);
+    EXPECT_EQ(card.value("Capture Playback Switch"), "0,1");
+    EXPECT_EQ(card.value("Capture Switch"), "0,0");
 }
 
 struct PlaybackCase {

@@ -267,6 +267,85 @@ TEST(PreferredLocale, NamesShorterThanTenCharactersAreIgnored)
     std::free(lc.name);
 }
 
+// The terminal's two language tables, written down as the terminal's
+// documentation gives them: the locale always used for a language (null:
+// the language keeps its first listed locale) and the setxkbmap arguments
+// of its code (null: no layout).
+struct LanguageRow {
+    const char* code;
+    const char* preferredLocale;
+    const char* keyboardLayout;
+};
+
+const LanguageRow languageRows[] = {
+    { "us", nullptr, "us -variant altgr-intl" },
+    { "nl", "nl_NL.utf8", "us -variant altgr-intl" },
+    { "en", "en_GB.utf8", "gb" },
+    { "ir", nullptr, "gb" },
+    { "fr", "fr_FR.utf8", "fr -variant nodeadkeys" },
+    { "be", nullptr, "be -variant nodeadkeys" },
+    { "de", "de_DE.utf8", "de -variant nodeadkeys" },
+    { "es", "es_ES.utf8", "es -variant nodeadkeys" },
+    { "it", "it_IT.utf8", "it -variant nodeadkeys" },
+    { "no", "no_NO.utf8", "no -variant nodeadkeys" },
+    { "nb", nullptr, "no -variant nodeadkeys" },
+    { "sv", "sv_SE.utf8", "se -variant nodeadkeys" },
+    { "fi", nullptr, "se -variant nodeadkeys" },
+    { "da", "da_DK.utf8", "dk -variant nodeadkeys" },
+    { "ru", "ru_RU.utf8", "ru+us:2" },
+    { "pl", "pl_PL.utf8", "pl -variant qwertz" },
+    { "ro", "ro_RO.utf8", "ro -variant std" },
+    { "cs", "cs_CZ.utf8", "cz" },
+    { "hu", "hu_HU.utf8", "hu" },
+    { "bg", nullptr, "bgmin+us:2" },
+    { "et", nullptr, "ee -variant nodeadkeys" },
+    { "lv", nullptr, "lv" },
+    { "lt", nullptr, "lt" },
+    { "pt", nullptr, "pt -variant nodeadkeys" },
+    { "ch", nullptr, "ch" },
+    { "ja", nullptr, "ja" },
+    // Languages in neither table.
+    { "el", nullptr, nullptr },
+    { "tr", nullptr, nullptr },
+};
+
+const LanguageRow* languageRowOf(const std::string& code)
+{
+    for (const LanguageRow& row : languageRows)
+        if (code == row.code)
+            return &row;
+    return nullptr;
+}
+
+TEST(LanguageTables, EveryLanguageGetsItsPreferredLocaleAndKeyboardLayout)
+{
+    for (const LanguageRow& row : languageRows) {
+        SCOPED_TRACE(row.code);
+        const char* layout = keyboardLayoutFor(row.code);
+        EXPECT_STREQ(layout, row.keyboardLayout);
+
+        // A locale of the language in a country no table names.
+        const std::string listed = std::string(row.code) + "_ZZ.utf8";
+        LC2 lc {};
+        lc.name = strdup(listed.c_str());
+        lc.language = findIsoRow(languageNames, row.code);
+        EXPECT_EQ(modifyLcToPreffered(&lc), &lc);
+        EXPECT_STREQ(lc.name, row.preferredLocale ? row.preferredLocale : listed.c_str());
+        std::free(lc.name);
+    }
+    // And the program knows no language the tables do not name.
+    for (const KeyboardLayoutRow* row = keyboardLayouts; row->code != nullptr; ++row) {
+        const LanguageRow* expected = languageRowOf(row->code);
+        EXPECT_TRUE(expected != nullptr && expected->keyboardLayout != nullptr)
+            << "keyboard layout for " << row->code;
+    }
+    for (const PreferredLocaleRow* row = preferredLocales; row->key != nullptr; ++row) {
+        const LanguageRow* expected = languageRowOf(row->key);
+        EXPECT_TRUE(expected != nullptr && expected->preferredLocale != nullptr)
+            << "preferred locale for " << row->key;
+    }
+}
+
 struct LayoutCase {
     const char* code;
     const char* arguments; // null: no command may run

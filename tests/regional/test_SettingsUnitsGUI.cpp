@@ -253,6 +253,7 @@ struct Choice {
     int index;
     const char* key;
     const char* stored;
+    const char* storedBefore = nullptr; // the key's value in the file first; null: factory
 };
 
 void PrintTo(const Choice& choice, std::ostream* out) { *out << choice.name; }
@@ -262,8 +263,11 @@ class UnitsPageChoice : public UnitsPage, public testing::WithParamInterface<Cho
 TEST_P(UnitsPageChoice, ChoiceIsSavedAtOnceWithPreviousFileAsBackup)
 {
     const Choice choice = GetParam();
+    if (choice.storedBefore != nullptr)
+        writeSettings({ { choice.key, choice.storedBefore } });
     buildPage();
     const Values before = settings();
+    ASSERT_NE(before.at(choice.key), choice.stored) << "the choice must change the file";
 
     choose(choice.list, choice.index);
 
@@ -301,7 +305,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, UnitsPageChoice,
         Choice { "DateYYYYMMDD", SettingsUnitsGUI::DateFormatList, 4, "DateFormat", "YYYYMMDD" },
         Choice { "DateYYYYDDMM", SettingsUnitsGUI::DateFormatList, 5, "DateFormat", "YYYYDDMM" },
         Choice { "DateDDYYYYMM", SettingsUnitsGUI::DateFormatList, 1, "DateFormat", "DDYYYYMM" },
-        Choice { "DecimalComma", SettingsUnitsGUI::DecimalList, 0, "DecPoint", "," }),
+        Choice { "DecimalComma", SettingsUnitsGUI::DecimalList, 0, "DecPoint", "," },
+        Choice { "DecimalPoint", SettingsUnitsGUI::DecimalList, 1, "DecPoint", ".", "," }),
     [](const testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
 
 TEST_F(UnitsPage, TwentyFourHoursAfterTwelveStoresTwentyFour)

@@ -1,17 +1,16 @@
 #include "system/ValueFile.h"
 
+#include "harness/FileSizeLimit.h"
 #include "harness/SandboxRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <future>
 #include <optional>
 #include <ostream>
@@ -20,6 +19,7 @@
 using dorovozez::FlushAfterWrite;
 using dorovozez::ValueFileRead;
 using dorovozez::ValueFileWrite;
+using testing_harness::FileSizeLimit;
 
 namespace dorovozez {
 
@@ -209,35 +209,6 @@ TEST_F(ValueFileTest, WriteWhereNoFileCanBeOpenedReportsUnopened)
     }
     EXPECT_FALSE(sandbox.exists("/no"));
 }
-
-// Lowers this process's file size limit for its lifetime, so that a write
-// beyond it fails the way sysfs rejects a value: the file opens, the write
-// does not go through.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-        : savedHandler_(std::signal(SIGXFSZ, SIG_IGN))
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, savedHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool ok() const { return ok_; }
-
-private:
-    void (*savedHandler_)(int);
-    rlimit saved_ {};
-    bool ok_ = false;
-};
 
 TEST_F(ValueFileTest, WriteCutShortReportsFailed)
 {
