@@ -8,6 +8,7 @@
 #include "wifi/ConnmanAgent.h"
 #include "wifi/ConnmanBus.h"
 #include "wifi/ConnmanManager.h"
+#include "wifi/ConnmanNames.h"
 #include "wifi/ConnmanServices.h"
 #include "wifi/ConnmanTechnologies.h"
 #include "wifi/WifiImages.h"
@@ -70,12 +71,6 @@ CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
     instance = this;
     wifiContext = general;
 
-    connman_bus_open(&CM_ConnMan::connman_appeared_cb, &CM_ConnMan::connman_vanished_cb, this);
-    manager_start(&CM_ConnMan::manager_cb, this);
-    services_start();
-    technologies_start();
-    agent.start();
-
     store = Gtk::ListStore::create(columns);
     home->setModel(store);
 
@@ -106,10 +101,7 @@ CM_ConnMan::CM_ConnMan(QelK::QelGeneralMM* context, const WifiIntervals& waits)
     errorMessageBox->signal_ok().connect(
         sigc::mem_fun(*this, &CM_ConnMan::on_mbox_connect_error_ok_clicked));
 
-    technologies_set_added_cb(&CM_ConnMan::tech_added_cb);
-    technologies_set_removed_cb(&CM_ConnMan::tech_removed_cb);
-    services_set_removed_cb(&CM_ConnMan::service_removed_cb);
-    services_refresh(&CM_ConnMan::services_cb, &CM_ConnMan::scan_finished_cb, this);
+    startClient();
 
     VQelIPCInit(VQELIPC_APP_SETTINGS, true);
     {
@@ -155,6 +147,36 @@ CM_ConnMan::~CM_ConnMan()
     // The boxes are windows of their own: hidden before they go.
     confirmBox->hide();
     errorMessageBox->hide();
+}
+
+void CM_ConnMan::startClient()
+{
+    MethodTrace trace(general, __PRETTY_FUNCTION__);
+    // Watching before asking: a holder that leaves right after refusing us
+    // is seen too. A try already due when an earlier one got the name has
+    // nothing left to do.
+    if (!uiNameWait) {
+        uiNameWait = std::make_unique<SessionNameWait>(connman::UiName, [this] {
+            runLater(0, [this] {
+                if (uiNameWait)
+                    startClient();
+            });
+        });
+    }
+    // Another program holds our name on the session bus: nothing of ConnMan
+    // until it lets the name go.
+    if (connman_bus_open(&CM_ConnMan::connman_appeared_cb, &CM_ConnMan::connman_vanished_cb, this)
+        != 0)
+        return;
+    uiNameWait.reset();
+    manager_start(&CM_ConnMan::manager_cb, this);
+    services_start();
+    technologies_start();
+    agent.start();
+    technologies_set_added_cb(&CM_ConnMan::tech_added_cb);
+    technologies_set_removed_cb(&CM_ConnMan::tech_removed_cb);
+    services_set_removed_cb(&CM_ConnMan::service_removed_cb);
+    services_refresh(&CM_ConnMan::services_cb, &CM_ConnMan::scan_finished_cb, this);
 }
 
 // --- ConnMan's callbacks ----------------------------------------------------
@@ -409,15 +431,7 @@ void CM_ConnMan::onServicePropertyChanged(const char* path, const char* property
             operatorConnectFailed(path);
             return;
         }
-        // The attempt is over: the network that failed is let go, and the
-        // list and auto-join are free again.
-        disconnectService(path, false);
-        home->stopSpinner();
-        home->hideStatus();
-        stopConnectTimeout();
-        busyConnecting = false;
-        selectionBusy = false;
-        addingNetwork = false;
+        joinFailed(path);
     } else if (std::strcmp(property, "IPv4") == 0) {
         networkWidgetState(path);
     }
@@ -443,9 +457,18 @@ void CM_ConnMan::onRequestInput(const char* service, bool name, bool identity, b
             != hiddenServices.end()
         : manualConnect && inputServicePath == joiningPath;
     if (!asked) {
+        agent_error_canceled();
+        // Nobody is there to type a passphrase for a join the operator did
+        // not start. ConnMan ends it quietly (no Error, back to idle), so
+        // it is over here too, or auto-join would wait for it for good.
+        if (!manualConnect && busyConnecting && inputServicePath == joiningPath) {
+            LOG(INFO) << "Agent input request for: " << inputServicePath
+                      << " cancelled: automatic join";
+            joinFailed(inputServicePath);
+            return;
+        }
         LOG(INFO) << "Agent input request for: " << inputServicePath
                   << " cancelled: not the network being joined";
-        agent_error_canceled();
         return;
     }
     std::string answerName;
@@ -482,6 +505,18 @@ void CM_ConnMan::onAgentError(const char* service, const char* error)
         return;
     }
     operatorConnectFailed(errorServicePath);
+}
+
+void CM_ConnMan::joinFailed(const std::string& path)
+{
+    MethodTrace trace(general, __PRETTY_FUNCTION__);
+    disconnectService(path, false);
+    home->stopSpinner();
+    home->hideStatus();
+    stopConnectTimeout();
+    busyConnecting = false;
+    selectionBusy = false;
+    addingNetwork = false;
 }
 
 void CM_ConnMan::operatorConnectFailed(const std::string& path)

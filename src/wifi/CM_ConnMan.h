@@ -1,6 +1,7 @@
 // The WiFi tab's controller: it owns the three WiFi pages (network list,
 // passphrase, hidden network) in a notebook without tabs and the two
-// message boxes, starts the ConnMan client and our agent, and turns
+// message boxes, starts the ConnMan client and our agent (waiting while
+// another program holds our session-bus name), and turns
 // ConnMan's reports and the operator's presses into list updates, connect
 // and disconnect requests, answers to the agent and messages.
 //
@@ -13,6 +14,7 @@
 
 #include "wifi/AgentLifecycle.h"
 #include "wifi/CWiFiListModel.h"
+#include "wifi/SessionNameWait.h"
 
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/fixed.h>
@@ -87,6 +89,11 @@ public:
     void on_mbox_connect_error_ok_clicked();
 
 private:
+    // Opens the buses and starts the client and the agent, then refreshes
+    // the list. While another program holds our session-bus name it waits,
+    // and tries again each time that name comes free.
+    void startClient();
+
     // ConnMan's callbacks.
     // ConnMan appearing on the bus gets our agent (see AgentLifecycle);
     // when it comes back, the list is refreshed too: a refresh sent to the
@@ -117,6 +124,9 @@ private:
     void onRequestInput(const char* service, bool name, bool identity, bool passphrase,
         const char* previousPassphrase, bool wps, const char* previousWpsPin, bool username);
     void onAgentError(const char* service, const char* error);
+    // A join the operator is not waiting for failed: the network is let
+    // go, and the list and auto-join are free again.
+    void joinFailed(const std::string& path);
     // An operator's connect failed (ReportError or the service's Error):
     // the error box, and ConnMan forgets the network.
     void operatorConnectFailed(const std::string& path);
@@ -179,6 +189,8 @@ private:
     bool busyConnecting = false;
 
     std::list<sigc::connection> delays;
+    // Set while another program holds our session-bus name.
+    std::unique_ptr<SessionNameWait> uiNameWait;
     std::vector<std::pair<std::string, Glib::RefPtr<Gdk::Pixbuf>>> images;
 };
 

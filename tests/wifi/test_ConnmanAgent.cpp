@@ -470,6 +470,26 @@ TEST_F(AgentConnectTest, RetryAfterAWrongPassphraseAsksAgainWithThePreviousOne)
     EXPECT_EQ(log.inputs.back().previousPassphrase, "Wrong-Key-1");
 }
 
+// As connmand 1.41 does (see test_RealConnman): a cancelled request ends
+// the join without a word on the bus, no Error and no State.
+TEST_F(AgentConnectTest, CancelledInputEndsTheJoinWithoutAWord)
+{
+    log.answerInput = [](const InputRequest&) { agent_error_canceled(); };
+    ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
+    ASSERT_EQ(service_connect(office.c_str()), 0);
+    ASSERT_TRUE(waitUntil([this] { return log.inputs.size() == 1u; }, 5000));
+    // Asked for after the answer: whatever the peer says about the join
+    // arrives before this list.
+    ASSERT_TRUE(refreshAndWait());
+    EXPECT_EQ(recorder().noticesOf(office, "State"), 0);
+    EXPECT_EQ(recorder().noticesOf(office, "Error"), 0);
+    EXPECT_EQ(peer->serviceState(office), "idle");
+    EXPECT_NE(peer->output().find(
+                  "agent refused for " + office + ": net.connman.Agent.Error.Canceled"),
+        std::string::npos)
+        << peer->output();
+}
+
 TEST_F(AgentConnectTest, HiddenNetworkAsksForNameAndPassphrase)
 {
     log.answerInput

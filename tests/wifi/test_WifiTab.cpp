@@ -655,6 +655,41 @@ TEST_F(WifiTab, SecuredNetworkIsJoinedWhenConnmanStartsAfterTheProgram)
         << peer->output();
 }
 
+// Another program holding our name on the session bus keeps WiFi from
+// starting only until it lets the name go: then the list fills and the
+// agent answers for a secured join.
+TEST_F(WifiTab, WifiStartsOnceAnotherProgramLetsOurSessionNameGo)
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* holder = dbus_connection_open_private(sessionBusAddress().c_str(), &error);
+    ASSERT_NE(holder, nullptr) << error.message;
+    ASSERT_TRUE(dbus_bus_register(holder, &error)) << error.message;
+    ASSERT_EQ(
+        dbus_bus_request_name(holder, "net.connman.ConnmanUI", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error),
+        DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER);
+
+    testing::internal::CaptureStdout();
+    start(farmScenario());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Error: Name already in use\n"), std::string::npos) << out;
+    EXPECT_TRUE(driver->rows().empty());
+    EXPECT_EQ(peer->agent(), "");
+    EXPECT_EQ(dorovozez::connman_bus_connection(), nullptr);
+
+    dbus_connection_close(holder);
+    dbus_connection_unref(holder);
+    ASSERT_TRUE(runMainLoopUntil([this] { return peer->agent() != ""; }, 5000))
+        << "no agent registered once the name was free";
+    ASSERT_TRUE(driver->waitForRow("Farm-Office"));
+    driver->waitForQuietLog();
+    joinOffice(officeKey);
+    EXPECT_TRUE(driver->waitForRow("Farm-Office", "green"));
+    EXPECT_NE(peer->output().find("agent answered for " + office + " (Name, Passphrase)"),
+        std::string::npos)
+        << peer->output();
+}
+
 namespace {
 
 // The farm with one more open network, whose joins fail as `failing` says
@@ -728,6 +763,38 @@ TEST_F(WifiTab, ReportedErrorOfAnAutomaticJoinEndsIt)
     peer->emitServicesChanged(1);
     EXPECT_TRUE(runMainLoopUntil([this] { return callsOf("Connect " + hayBarn) >= 2; }, 5000))
         << "automatic joins stay blocked after the report";
+}
+
+// A network with AutoConnect but no stored passphrase cannot be joined
+// without the operator: the tab cancels ConnMan's request for it, ConnMan
+// goes back to idle without an Error, and that join is over, so automatic
+// joins go on.
+TEST_F(WifiTab, CancelledInputOfAnAutomaticJoinEndsIt)
+{
+    // AutoConnect without Favorite: the peer keeps no passphrase and leaves
+    // the joins to the tab, which tries the stronger Farm-Office first.
+    start(scenario({ "{\"ssid\": \"Farm-Office\", \"security\": \"psk\", \"strength\": 78,"
+                     " \"passphrase\": \"GreenTractor2026\", \"autoconnect\": true}",
+        "{\"ssid\": \"Hay-Barn\", \"security\": \"none\", \"strength\": 70,"
+        " \"autoconnect\": true}" }));
+    const std::string refused
+        = "agent refused for " + office + ": net.connman.Agent.Error.Canceled";
+    ASSERT_TRUE(runMainLoopUntil(
+        [&] { return peer->output().find(refused) != std::string::npos; }, 5000))
+        << peer->output();
+    EXPECT_TRUE(driver->waitForLog(
+        "Agent input request for: " + office + " cancelled: automatic join"));
+    driver->waitForQuietLog();
+    EXPECT_EQ(peer->serviceState(office), "idle");
+    EXPECT_FALSE(home().spinner().get_visible()) << "the join is over";
+    EXPECT_FALSE(contains(peer->calls(), "Connect " + hayBarn));
+
+    // Farm-Office is no longer joined by itself; the next list update
+    // joins the other remembered network.
+    peer->setServiceProperties(office, { { "AutoConnect", "false" } });
+    peer->emitServicesChanged(1);
+    EXPECT_TRUE(driver->waitForRow("Hay-Barn", "green"))
+        << "automatic joins stay blocked after the cancelled one";
 }
 
 // The passphrase typed for one network is never handed to ConnMan for

@@ -526,6 +526,41 @@ TEST_F(RealConnmanTest, WrongPassphraseIsReportedAsInvalidKeyAndTheNextConnectAs
     EXPECT_FALSE(agent_has_pending_request());
 }
 
+// An agent that cancels the request for a passphrase ends the join, and
+// connmand says nothing about it on the bus: no Error, and the service,
+// idle while it asked, stays idle without a State. Only the Connect gets an
+// answer ("OperationAborted"), which the client does not wait for.
+TEST_F(RealConnmanTest, CancelledInputEndsTheJoinWithoutAWord)
+{
+    if (!wifiUsable())
+        GTEST_SKIP() << "connmand's iwd backend gave no WiFi technology";
+    ASSERT_TRUE(wifiWithNetworks());
+    int inputs = 0;
+    ASSERT_EQ(agent_start(), 0);
+    ASSERT_EQ(agent_set_input_cb(
+                  [](const char*, bool, bool, bool, const char*, bool, const char*, bool,
+                      void* count) {
+                      ++*static_cast<int*>(count);
+                      EXPECT_EQ(agent_error_canceled(), 0);
+                  },
+                  &inputs),
+        0);
+    ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
+
+    ASSERT_EQ(service_connect(office.c_str()), 0);
+    ASSERT_TRUE(waitUntil([&] { return inputs == 1; }, 20000));
+    // Asked for after the answer on the same connection: whatever connmand
+    // says about the join arrives before this list.
+    ASSERT_TRUE(refreshAndWait());
+    EXPECT_EQ(recorder().noticesOf(office, "State"), 0);
+    EXPECT_EQ(recorder().noticesOf(office, "Error"), 0);
+    Properties daemonOffice = DaemonView::of(view->services(), office);
+    EXPECT_EQ(daemonOffice["State"], "idle");
+    EXPECT_EQ(daemonOffice["Error"], "");
+    EXPECT_EQ(inputs, 1);
+    EXPECT_FALSE(agent_has_pending_request());
+}
+
 // A service the new daemon finds is announced in ServicesChanged alone, not
 // in its own PropertyChanged; the client takes ServicesChanged after a
 // refresh with WiFi powered, as the WiFi page always makes it.
