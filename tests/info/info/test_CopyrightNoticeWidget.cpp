@@ -350,6 +350,11 @@ TEST_F(CopyrightViewer, WhileLoadingItIsPaintedScrolledAndClosedAndTapsKeepTheOr
             CopyrightNoticeWidget& v = *o->viewer;
             if (!v.isLoading() || v.getTextBuffer()->get_char_count() == 0)
                 return TRUE;
+            // A page down needs more text than one page; on a slow machine
+            // the load may not have got that far yet.
+            Gtk::Adjustment* scroll = v.getScrolledWindow().get_vadjustment();
+            if (o->step == 1 && scroll->get_upper() <= scroll->get_page_size())
+                return TRUE;
             switch (o->step++) {
             case 0:
                 o->charsAtFirstStep = v.getTextBuffer()->get_char_count();
@@ -364,11 +369,12 @@ TEST_F(CopyrightViewer, WhileLoadingItIsPaintedScrolledAndClosedAndTapsKeepTheOr
                 const Gtk::Allocation a = bar.get_allocation();
                 // In the trough below the slider: a page down.
                 testing_harness::clickWidgetAt(bar, a.get_width() / 2, a.get_height() - 25);
-                o->scrolledTo = v.getScrolledWindow().get_vadjustment()->get_value();
-                o->scrolledWhileLoading = v.isLoading();
                 break;
             }
             case 2:
+                // Read a turn later: the press may reach the bar late.
+                o->scrolledTo = scroll->get_value();
+                o->scrolledWhileLoading = v.isLoading();
                 testing_harness::clickWidget(v.getOkButton());
                 o->hiddenWhileLoading = v.isLoading() && !v.is_visible();
                 return FALSE;
