@@ -91,6 +91,7 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     , config(vtConfig)
 {
     general = std::make_unique<QelK::QelGeneralMM>(options.toolkitDebug != 0, false);
+    showConfigButton();
 
     screenPage = std::make_unique<ContrastVolumeGUI>(general.get());
     manualPage = std::make_unique<PdfGUI>(general.get());
@@ -141,12 +142,8 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 
     mainPage->exitButton().signal_button_release_event().connect(
         sigc::mem_fun(*this, &Shell::on_exit_clicked), true);
-    configBtn = std::make_unique<ConfigBtn>(general.get());
-    configBtn->configButton().signal_button_press_event().connect(
-        sigc::mem_fun(*this, &Shell::on_config_clicked), true);
 
     mainPage->set_title("dorovozez");
-    configBtn->set_title("dorovozez_sw");
 
     // The clock follows the formats the operator picks on the units page.
     unitsPage->dateFormatSignal.connect(
@@ -164,6 +161,22 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
 
     timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(unitsPage->getTimeFormat()));
     timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(unitsPage->getDateFormat()));
+
+    if (openRequested)
+        on_config_clicked(nullptr);
+}
+
+void Shell::showConfigButton()
+{
+    configBtn = std::make_unique<ConfigBtn>(general.get());
+    configBtn->configButton().signal_button_press_event().connect(
+        sigc::mem_fun(*this, &Shell::on_config_clicked), true);
+    configBtn->set_title("dorovozez_sw");
+    // Let the server map the button and draw it now: building the pages
+    // takes longer than an operator should look at an empty screen.
+    gdk_display_sync(gdk_display_get_default());
+    while (Gtk::Main::events_pending())
+        Gtk::Main::iteration(false);
 }
 
 Shell::~Shell()
@@ -189,6 +202,11 @@ Shell::~Shell()
 
 bool Shell::on_config_clicked(GdkEventButton*)
 {
+    if (!mainPage) {
+        // Tapped while the pages are still being built: opened once they are.
+        openRequested = true;
+        return true;
+    }
     mainPage->show_all();
     if (manualPage && mainPage->notebook().get_currrent() == manualTabIndex)
         manualPage->reloadManual();

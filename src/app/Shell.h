@@ -2,6 +2,10 @@
 // values the pages read, the handlers that open and close the main window,
 // and the close request that other programs send through VQel IPC.
 //
+// The configuration button is shown and drawn first, so that the operator
+// sees the program at once; the pages follow in their fixed order, and a
+// tap that arrives meanwhile opens the main window as soon as it is built.
+//
 // One Shell exists per process. Its pages and windows live until the main
 // loop ends; the process is normally ended by a signal (see CrashHandler).
 #pragma once
@@ -54,6 +58,8 @@ private:
     Shell(const CommandLineOptions& options, VTCONF::VtConfig* config, int argc, char** argv);
     ~Shell();
 
+    // Builds, maps and draws the configuration button.
+    void showConfigButton();
     bool on_config_clicked(GdkEventButton* event);
     bool on_exit_clicked(GdkEventButton* event);
     void closeAllWindows();
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<SystemInfo> systemInfoPage;
     std::unique_ptr<MainPage> mainPage;
     std::unique_ptr<ConfigBtn> configBtn;
+    bool openRequested = false; // tapped before the main window existed
 };
 
 } // namespace dorovozez

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <csignal>
 
 using namespace testing_harness;
@@ -112,6 +114,28 @@ TEST_F(RunningShell, TapOnConfigButtonShowsShapedMainWindow)
     // Every frame piece and the exit tab image were there to draw.
     EXPECT_EQ(program->output().find("== NULL"), std::string::npos) << program->output();
     EXPECT_EQ(program->output().find("pixmap not found"), std::string::npos) << program->output();
+}
+
+// The operator sees the button while the pages are still being built (here
+// the time/date page waits in its "locale" query), and a tap on it then
+// opens the main window as soon as it exists.
+TEST_F(RunningShell, ConfigButtonShowsBeforeThePagesAndAnEarlyTapOpensTheMainWindow)
+{
+    const std::string goOn = sandbox.root() + "/pages-may-go-on";
+    sandbox.addScriptCommand("locale",
+        "while [ ! -e '" + goOn + "' ]; do sleep 0.02; done\nexec /usr/bin/locale \"$@\"");
+    start();
+    ASSERT_TRUE(runMainLoopUntil([&] { return !sandbox.stubCalls("locale").empty(); }))
+        << program->output();
+    EXPECT_EQ(waitForMappedWindow("dorovozez", 0), 0u) << "the main window comes after the pages";
+
+    clickWindowAt(configWindow, 48, 48);
+    runMainLoopFor(200);
+    EXPECT_EQ(waitForMappedWindow("dorovozez", 0), 0u);
+    g_file_set_contents(goOn.c_str(), "", 0, nullptr);
+    const unsigned long main = waitForMappedWindow("dorovozez");
+    ASSERT_NE(main, 0u) << program->output();
+    EXPECT_EQ(windowGeometry(main).width, 720);
 }
 
 TEST_F(RunningShell, CloseRequestsHideMainWindowAndEveryHideIsAnnounced)

@@ -1,6 +1,7 @@
 #include "qeltoolkit/QelGeneralMM.h"
 
 #include "PixmapDrawing.h"
+#include "XpmImage.h"
 
 #include <gtkmm/button.h>
 #include <gtkmm/widget.h>
@@ -45,8 +46,7 @@ GdkPixmap* QelGeneralMM::create_pixmap(const std::string& path, GdkBitmap** mask
         if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
             return nullptr;
         GdkBitmap* loadedMask = nullptr;
-        GdkPixmap* pixmap = gdk_pixmap_colormap_create_from_xpm(
-            nullptr, gdk_colormap_get_system(), &loadedMask, nullptr, path.c_str());
+        GdkPixmap* pixmap = loadXpmPixmap(path, gdk_colormap_get_system(), &loadedMask);
         if (pixmap == nullptr)
             return nullptr;
         found = pixmaps_.emplace(path, CachedPixmap { pixmap, loadedMask }).first;

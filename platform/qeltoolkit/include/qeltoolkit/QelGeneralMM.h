@@ -37,8 +37,9 @@ public:
     // Loads an XPM file with the system colormap. The result is cached by
     // path and owned by the context: callers must not unref it, and it stays
     // valid until the context is destroyed. *mask (when asked for) receives
-    // the image's transparency mask, also owned by the context (null when
-    // GDK gives the image none). A file
+    // the image's transparency mask, also owned by the context (all set for
+    // an image without transparent pixels). Pixels and masks are those that
+    // GDK's XPM loader gives. A file
     // that is missing or unreadable gives nullptr and prints nothing, so the
     // caller can report it in its own words; it is tried again next time.
     GdkPixmap* create_pixmap(const std::string& path, GdkBitmap** mask = nullptr);
