@@ -121,7 +121,7 @@ case ${1:-} in
     if [[ ! -e $devroot/$stamp ]]; then
       copy_base "$devroot"
     fi
-    enter "$devroot" bash -c 'scripts/setup.sh >&2 && exec "$@"' setup "${@:-bash}"
+    enter "$devroot" bash -c 'scripts/setup.sh --in-i386-root >&2 && exec "$@"' setup "${@:-bash}"
     ;;
   fresh)
     copy_base "${2:?usage: i386-root.sh fresh DIR}"

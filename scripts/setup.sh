@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs everything dorovozez needs to build, run, test, benchmark and
-# package on Debian 12, and inside the i386 root (scripts/i386-root.sh). Safe
-# to run again: it installs only what is missing.
+# package on Debian 12. Inside the i386 root (scripts/i386-root.sh passes
+# --in-i386-root) it leaves out what only the host uses: making roots,
+# checking packages and fuzzing. Safe to run again: it installs only what is
+# missing.
 set -euo pipefail
 
 packages=(
@@ -13,15 +15,21 @@ packages=(
   tzdata
   # tests and benchmarks
   libgtest-dev googletest libbenchmark-dev libxtst-dev
-  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
-  clang libclang-rt-dev
   xvfb xauth x11-utils x11-xkb-utils xdotool dbus locales-all
   python3-dbus python3-gi libglib2.0-bin
-  # Debian packages, the i386 root they and the i386 tests are built in
-  debhelper dpkg-dev lintian debootstrap
+  # Debian packages
+  debhelper dpkg-dev
   # artwork generation and screenshots
   python3 librsvg2-bin imagemagick fonts-dejavu-core fontconfig
 )
+if [[ ${1:-} != --in-i386-root ]]; then
+  packages+=(
+    # the i386 root, and checking the packages built in it
+    debootstrap lintian
+    # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-dev
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
