@@ -6,7 +6,8 @@
 
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -19,19 +20,23 @@ constexpr int SaMax = 253;
 constexpr int NumberMin = 1;
 constexpr int NumberMax = 32;
 
-// A UT value of the store as a number; nullopt for text that is none.
-std::optional<long> storedNumber(const std::string& text)
+// A UT value of the store as a number; nullopt for text that is none or
+// that 64 bits cannot hold. Read as 64 bits whatever `long` is, so that a
+// value shows alike on the 32-bit terminal and on a 64-bit machine.
+std::optional<std::int64_t> storedNumber(const std::string& text)
 {
     std::istringstream in(text);
-    long number = 0;
+    std::int64_t number = 0;
     if (!(in >> number))
         return std::nullopt;
     return number;
 }
 
-int clampToInt(long number)
+// A stored value held to a row's limits before any arithmetic, so that no
+// value of the file, however large, overflows.
+int withinLimits(std::int64_t number, int lowest, int highest)
 {
-    return number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : static_cast<int>(number);
+    return static_cast<int>(std::clamp<std::int64_t>(number, lowest, highest));
 }
 
 } // namespace
@@ -108,17 +113,21 @@ void SettingsGUI::showUtSettings(int ut)
     showingStore = true;
     getBroadcastBox(ut).setChecked(vtConfig->getUtSetting(ut, VTCONF::SendTime) == "true");
 
-    const std::optional<long> address = storedNumber(vtConfig->getUtSetting(ut, VTCONF::VTAddr));
+    const std::optional<std::int64_t> address
+        = storedNumber(vtConfig->getUtSetting(ut, VTCONF::VTAddr));
     if (!address)
         std::fprintf(stderr, "cannot convert string to int\n");
     // A value that is no number shows as the lowest one allowed.
-    getSaWidget(ut).setValue(address ? clampToInt(*address) : SaMin);
+    getSaWidget(ut).setValue(address ? withinLimits(*address, SaMin, SaMax) : SaMin);
 
-    const std::optional<long> instance
+    // The file holds the function instance, the row shows the UT number:
+    // one more.
+    const std::optional<std::int64_t> instance
         = storedNumber(vtConfig->getUtSetting(ut, VTCONF::VTFuncInst));
     if (!instance)
         std::fprintf(stderr, "cannot convert string to int\n");
-    getNumberWidget(ut).setValue(instance ? clampToInt(*instance + 1) : NumberMin);
+    getNumberWidget(ut).setValue(
+        instance ? withinLimits(*instance, NumberMin - 1, NumberMax - 1) + 1 : NumberMin);
     showingStore = false;
 }
 
@@ -190,9 +199,10 @@ void SettingsGUI::on_number_entered(int ut, int value)
 void SettingsGUI::on_number_check(int ut, int value, bool& accept)
 {
     const int other = ut == 0 ? 1 : 0;
-    const std::optional<long> instance
+    const std::optional<std::int64_t> instance
         = storedNumber(vtConfig->getUtSetting(other, VTCONF::VTFuncInst));
-    if (instance && *instance + 1 == value)
+    // Compared as instances, so that no stored value is added to.
+    if (instance && *instance == std::int64_t { value } - 1)
         accept = false;
 }
 

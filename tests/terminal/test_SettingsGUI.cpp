@@ -200,7 +200,15 @@ INSTANTIATE_TEST_SUITE_P(Stores, SettingsPageStart,
         Stored { "OutOfRangeIsClamped", "300", "40", "false", "12", "-5", "false", { 253, 38 },
             { 32, 1 }, { false, false }, 0 },
         Stored { "TextThatIsNoNumber", "abc", "x", "true", "120", "31", "false", { 38, 120 },
-            { 1, 32 }, { true, false }, 2 }),
+            { 1, 32 }, { true, false }, 2 },
+        // The tops of a 32-bit and a 64-bit long: shown at the row's limit
+        // on either, never wrapped to the other end.
+        Stored { "NumbersAtTheTopOfLongAreClamped", "2147483648", "2147483647", "false",
+            "-2147483649", "9223372036854775807", "false", { 253, 38 }, { 32, 32 },
+            { false, false }, 0 },
+        Stored { "NumbersBeyondSixtyFourBitsAreNoNumbers", "99999999999999999999",
+            "-9223372036854775809", "false", "40", "1", "false", { 38, 40 }, { 1, 2 },
+            { false, false }, 2 }),
     [](const testing::TestParamInfo<Stored>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsPage, BroadcastTapsSaveAtOnceWithoutRestartQuestion)
@@ -289,6 +297,17 @@ TEST_P(SettingsPageDuplicate, NumberOfTheOtherUtIsRefused)
 
 INSTANTIATE_TEST_SUITE_P(BothUts, SettingsPageDuplicate, testing::Values(0, 1),
     [](const testing::TestParamInfo<int>& info) { return "Ut" + std::to_string(info.param); });
+
+TEST_F(SettingsPage, OtherUtAtTheTopOfSixtyFourBitsIsComparedWithoutOverflow)
+{
+    terminal.writeSettings("38", "0", "true", "39", "9223372036854775807", "false");
+    build();
+    openNumpad(page->getNumberWidget(0));
+    type("32");
+    EXPECT_EQ(numpad().get_look(), QelNumpadMM::Look::Ok);
+    clickWidget(numpad().get_key(QelNumpadMM::KeyOk));
+    EXPECT_EQ(terminal.setting("ut1", "VTFuncInst"), "31");
+}
 
 TEST_F(SettingsPage, RefusedRestartQuestionGoesAway)
 {

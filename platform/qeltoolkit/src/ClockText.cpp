@@ -82,6 +82,8 @@ int daysInMonth(int year, int month)
 
 int firstSettableYear() { return 2000; }
 
+// The last second of 2037 in the westernmost zone (UTC-12) lies before the
+// end of a 32-bit time_t.
 int lastSettableYear() { return sizeof(std::time_t) >= 8 ? 2099 : 2037; }
 
 } // namespace QelK

@@ -32,7 +32,8 @@ int hourOfDay(int twelveHour, bool afterNoon);
 
 // month 1-12.
 int daysInMonth(int year, int month);
-// The years the system clock can hold (a 32-bit time_t ends in 2038).
+// The years the date pop-up offers; the clock is never set past the last,
+// for the reason SystemClock.h gives.
 int firstSettableYear();
 int lastSettableYear();
 

@@ -46,8 +46,8 @@ std::string QelDateWidget::get_text() const { return core_->text(); }
 
 bool QelDateWidget::set_date(int year, int month, int day)
 {
-    if (year < firstSettableYear() || year > lastSettableYear() || day < 1
-        || day > daysInMonth(year, month))
+    // A year past the last settable one is the clock's to refuse.
+    if (year < firstSettableYear() || day < 1 || day > daysInMonth(year, month))
         return false;
     const std::time_t now = std::time(nullptr);
     std::tm local {};

@@ -1,5 +1,6 @@
 #include "SystemClock.h"
 
+#include "ClockText.h"
 #include "system/ShellCommand.h"
 
 #include <cstdio>
@@ -10,12 +11,14 @@ bool setSystemClock(std::tm local)
 {
     local.tm_isdst = -1;
     const std::time_t when = std::mktime(&local);
-    if (when == static_cast<std::time_t>(-1)) {
-        std::printf("Error: the time to set cannot be formed\n");
+    std::tm normalised {};
+    if (when != static_cast<std::time_t>(-1))
+        localtime_r(&when, &normalised);
+    // mktime fails for a time that the time_t cannot hold.
+    if (when == static_cast<std::time_t>(-1) || normalised.tm_year + 1900 > lastSettableYear()) {
+        std::printf("Error: the clock can only be set up to the end of %d\n", lastSettableYear());
         return false;
     }
-    std::tm normalised {};
-    localtime_r(&when, &normalised);
     char iso[64];
     std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S%z", &normalised);
     if (!dorovozez::runCommand({ "date", "-s", iso }).succeeded()) {

@@ -21,11 +21,16 @@ struct IpcMessage {
 
 // "VQIP" in ASCII, so a stray datagram of the right size is still refused.
 constexpr std::uint32_t kIpcMagic = 0x56514950u;
-constexpr std::size_t kIpcMessageSize = 3 * sizeof(std::uint32_t);
+// Three 32-bit words: magic, app, event. Fixed here and nowhere taken from
+// a C type of the build, so that a 32-bit and a 64-bit program on one
+// terminal agree.
+constexpr std::size_t kIpcWordSize = 4;
+constexpr std::size_t kIpcMessageSize = 3 * kIpcWordSize;
 
 using IpcDatagram = std::array<unsigned char, kIpcMessageSize>;
 
-// Both ends run on the same machine, so the words are in host byte order.
+// The words little-endian, whatever the host: the layout is this file's
+// alone.
 IpcDatagram encodeIpcMessage(const IpcMessage& message);
 
 // False when the bytes are not a message of this bus.

@@ -10,6 +10,7 @@
 
 #include "ClockFixture.h"
 #include "ClockSetWindow.h"
+#include "ClockText.h"
 #include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
 #include "harness/XInput.h"
@@ -370,8 +371,84 @@ INSTANTIATE_TEST_SUITE_P(Dates, DateValidities,
         DateValidity { "MonthZero", 2024, 0, 10, false },
         DateValidity { "DayZero", 2024, 1, 0, false },
         DateValidity { "LastOfDecember", 2030, 12, 31, true },
-        DateValidity { "BeforeTheClockRange", 1999, 12, 31, false }),
+        DateValidity { "BeforeTheClockRange", 1999, 12, 31, false },
+        // A 32-bit time_t ends on 2038-01-19: its whole year is refused.
+        DateValidity { "LastDayBeforeTheYearOfTheThirtyTwoBitEnd", 2037, 12, 31, true },
+        DateValidity { "DayTheThirtyTwoBitClockEnds", 2038, 1, 19, sizeof(std::time_t) >= 8 },
+        DateValidity { "YearAfterTheLastSettable", QelK::lastSettableYear() + 1, 1, 1, false }),
     [](const testing::TestParamInfo<DateValidity>& info) { return std::string(info.param.name); });
+
+TEST(ClockLimit, LastSettableSecondFitsTheClockInTheWesternmostZone)
+{
+    // UTC-12: the zone whose local time is the latest instant.
+    qelk_test::TimeZoneGuard west("<-12>12");
+    std::tm last {};
+    last.tm_year = QelK::lastSettableYear() - 1900;
+    last.tm_mon = 11;
+    last.tm_mday = 31;
+    last.tm_hour = 23;
+    last.tm_min = 59;
+    last.tm_sec = 59;
+    last.tm_isdst = -1;
+    const std::time_t when = std::mktime(&last);
+    ASSERT_NE(when, static_cast<std::time_t>(-1)) << "the time_t cannot hold it";
+    std::tm back {};
+    ASSERT_NE(gmtime_r(&when, &back), nullptr);
+    // 11:59:59 UTC on the next day, never wrapped to 1901.
+    EXPECT_EQ(back.tm_year + 1900, QelK::lastSettableYear() + 1);
+    EXPECT_EQ(back.tm_mon, 0);
+    EXPECT_EQ(back.tm_mday, 1);
+    EXPECT_EQ(back.tm_hour, 11);
+    if (sizeof(std::time_t) < 8) {
+        EXPECT_EQ(QelK::lastSettableYear(), 2037) << "2038 holds the end of a 32-bit time_t";
+    }
+}
+
+TEST_F(ClockWindow, DatePastTheLastSettableYearIsRefusedWithAMessage)
+{
+    QelK::QelDateWidget date(&context);
+    int clockSets = 0;
+    date.signal_clock_set().connect([&] { ++clockSets; });
+    const int after = QelK::lastSettableYear() + 1;
+    // With a 32-bit time_t the first day still fits it, the last does not.
+    for (const int month : { 1, 12 }) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(date.set_date(after, month, month == 1 ? 1 : 31));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("can only be set up to the end of "
+                      + std::to_string(QelK::lastSettableYear())),
+            std::string::npos)
+            << output;
+    }
+    EXPECT_TRUE(dateCalls().empty());
+    EXPECT_EQ(clockSets, 0);
+}
+
+TEST_F(ClockWindow, YearPopUpOffersNoYearPastTheLastSettable)
+{
+    QelK::QelDateWidget date(&context);
+    date.set_format(QelK::DATE_FORMAT_YYYYMMDD);
+    date.set_editable(true);
+    layout.put(date, 0, 0);
+    showWindow();
+    clickWidget(date);
+    ClockSetWindow* setter = date.get_setter();
+    ASSERT_TRUE(waitShown(setter));
+    const int year = 0;
+
+    // Down past the first year wraps to the top of the column, up from
+    // the top back to the first.
+    for (int steps = 0; setter->value(year) != QelK::firstSettableYear() && steps < 200; ++steps)
+        clickWidget(setter->downButton(year));
+    ASSERT_EQ(setter->value(year), QelK::firstSettableYear());
+    clickWidget(setter->downButton(year));
+    EXPECT_EQ(setter->value(year), QelK::lastSettableYear());
+    if (sizeof(std::time_t) < 8) {
+        EXPECT_EQ(setter->valueText(year), "2037");
+    }
+    clickWidget(setter->upButton(year));
+    EXPECT_EQ(setter->value(year), QelK::firstSettableYear());
+}
 
 TEST_F(ClockWindow, CommandGetsTheOffsetOfTheDateInTheProcessZone)
 {

@@ -24,6 +24,33 @@ TEST(IpcMessage, EveryAppAndEventRoundTrips)
     }
 }
 
+// The bytes a program of either word size sends for "settings hidden":
+// "VQIP", app 2, event 3, each a little-endian 32-bit word.
+const vqelipc::IpcDatagram settingsHidden
+    = { 0x50, 0x49, 0x51, 0x56, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00 };
+
+TEST(IpcMessage, DatagramIsTwelveBytesOnEveryArchitecture)
+{
+    static_assert(vqelipc::kIpcMessageSize == 12, "three 32-bit words");
+    static_assert(sizeof(vqelipc::IpcDatagram) == 12, "no padding in the datagram");
+    EXPECT_EQ(vqelipc::encodeIpcMessage({ VQELIPC_APP_SETTINGS, VQELIPC_EVENT_SETTINGS_HIDDEN }),
+        settingsHidden);
+}
+
+TEST(IpcMessage, FixedByteSequenceDecodes)
+{
+    vqelipc::IpcMessage message;
+    ASSERT_TRUE(vqelipc::decodeIpcMessage(settingsHidden.data(), settingsHidden.size(), message));
+    EXPECT_EQ(message.app, VQELIPC_APP_SETTINGS);
+    EXPECT_EQ(message.event, VQELIPC_EVENT_SETTINGS_HIDDEN);
+
+    // Event 1 in the byte a big-endian word would put it: not a message.
+    vqelipc::IpcDatagram swapped = settingsHidden;
+    swapped[8] = 0x00;
+    swapped[11] = 0x01;
+    EXPECT_FALSE(vqelipc::decodeIpcMessage(swapped.data(), swapped.size(), message));
+}
+
 TEST(IpcMessage, MalformedDatagramsAreRefused)
 {
     const auto malformed = ipc_test::malformedDatagrams();

@@ -68,7 +68,9 @@ public:
 
     // Sets the system clock to this date (month 1-12) at the current local
     // time of day. False, with nothing run, for a date that does not exist
-    // or that the clock cannot hold; false also when the command fails.
+    // or lies outside the years the pop-up offers (a later one with a
+    // message: with a 32-bit time_t nothing after 2037); false also when the
+    // command fails.
     bool set_date(int year, int month, int day);
 
     // Opens the setting pop-up with today's date (even when not editable:
