@@ -314,10 +314,12 @@ TEST_P(IdWithoutWindow, StopsThePollingWithoutEmbedding)
     EXPECT_FALSE(embedded());
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstLines, IdWithoutWindow, testing::Values("0\n", "none\n"),
-    [](const testing::TestParamInfo<const char*>& info) {
-        return std::string(info.param[0] == '0' ? "Zero" : "NotANumber");
-    });
+// Numbers beyond an X id's 29 bits name no window on either architecture.
+const char* const firstLineNames[] = { "Zero", "NotANumber", "BeyondInt", "BeyondUnsignedInt", "Negative" };
+
+INSTANTIATE_TEST_SUITE_P(FirstLines, IdWithoutWindow,
+    testing::Values("0\n", "none\n", "2147483648\n", "4294967295\n", "-5\n"),
+    [](const testing::TestParamInfo<const char*>& info) { return std::string(firstLineNames[info.index]); });
 
 TEST_F(WorkingSetTab, IdOfAWindowThatIsGoneIsTriedAgainUntilANewOneIsPublished)
 {
