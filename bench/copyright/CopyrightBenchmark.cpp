@@ -16,11 +16,11 @@
 #include "info/CopyrightNoticeWidget.h"
 #include "info/CopyrightSources.h"
 
-#include "system/SystemPath.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
 #include "harness/Screenshot.h"
 #include "harness/XvfbServer.h"
+#include "system/SystemPath.h"
 
 #include <qeltoolkit/QelGeneralMM.h>
 #include <qeltoolkit/QelWindowMM.h>

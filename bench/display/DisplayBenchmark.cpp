@@ -12,8 +12,8 @@
 #include "display/SoundVolume.h"
 #include "display/TestSoundCard.h"
 
-#include "system/ShellCommand.h"
 #include "harness/SandboxRoot.h"
+#include "system/ShellCommand.h"
 
 #include <fcntl.h>
 #include <malloc.h>

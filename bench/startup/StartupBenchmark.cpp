@@ -137,7 +137,8 @@ Window findWindow(Display* display, const std::string& title)
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (!titled(display, children[i], title) || !XGetWindowAttributes(display, children[i], &attributes))
+            if (!titled(display, children[i], title)
+                || !XGetWindowAttributes(display, children[i], &attributes))
                 continue;
             const long area = static_cast<long>(attributes.width) * attributes.height;
             if (area > largest) {
@@ -307,7 +308,9 @@ bool measureProgram(Display* display, int damageEventBase, Figures& figures, boo
     if (!settled || open <= 0
         || std::any_of(slotTimes.begin(), slotTimes.end(), [](double t) { return t <= 0; })) {
         std::fprintf(stderr, "a run of dorovozez %s\n",
-            !settled ? "did not settle" : open <= 0 ? "did not open its main window" : "did not draw a tab");
+            !settled        ? "did not settle"
+                : open <= 0 ? "did not open its main window"
+                            : "did not draw a tab");
         return false;
     }
     if (keep) {
@@ -378,18 +381,19 @@ int main(int argc, char** argv)
     std::printf("  %-52s %8.1f ms\n", "floor: bare window mapped after exec", bareMap);
     std::printf("  %-52s %8.1f MiB\n", "floor: its peak RSS then", bareMiB);
     bool met = true;
-    met &= report("exec -> configuration button mapped", median(figures.startup), "ms", bareMap,
-        startupGoal);
-    met &= report("peak RSS at that moment", median(figures.startupKiB) / 1024, "MiB", bareMiB,
-        memoryGoal);
+    met &= report(
+        "exec -> configuration button mapped", median(figures.startup), "ms", bareMap, startupGoal);
+    met &= report(
+        "peak RSS at that moment", median(figures.startupKiB) / 1024, "MiB", bareMiB, memoryGoal);
     met &= report("tap on the button -> main window and first page drawn",
         median(figures.openMainWindow), "ms", bareMap, tapGoal);
     char what[64];
-    std::snprintf(what, sizeof what, "tap on a tab -> its page drawn (%zu taps)", figures.tabTaps.size());
+    std::snprintf(
+        what, sizeof what, "tap on a tab -> its page drawn (%zu taps)", figures.tabTaps.size());
     met &= report(what, median(figures.tabTaps), "ms", bareMap, tapGoal);
     for (size_t i = 0; i < tappedSlots.size(); ++i) {
-        std::printf("    tab %d %44s %8.1f ms %6.2f x\n", tappedSlots[i] + 1, "", median(figures.perSlot[i]),
-            median(figures.perSlot[i]) / bareMap);
+        std::printf("    tab %d %44s %8.1f ms %6.2f x\n", tappedSlots[i] + 1, "",
+            median(figures.perSlot[i]), median(figures.perSlot[i]) / bareMap);
     }
     std::printf("  %-52s %8.1f MiB %6.2f x   (no goal)\n", "peak RSS once start-up has settled",
         median(figures.settledKiB) / 1024, median(figures.settledKiB) / 1024 / bareMiB);

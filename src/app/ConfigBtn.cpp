@@ -1,9 +1,9 @@
 #include "app/ConfigBtn.h"
 
-#include "widgets/MethodTrace.h"
 #include "app/ShapeMask.h"
-#include "system/SystemPath.h"
 #include "app/WindowShape.h"
+#include "system/SystemPath.h"
+#include "widgets/MethodTrace.h"
 
 #include <qeltoolkit/QelGeneralMM.h>
 

@@ -31,7 +31,8 @@ void writeNumber(int number)
     char* end = digits + sizeof digits;
     char* p = end;
     *--p = '\0';
-    unsigned value = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    unsigned value
+        = number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
     do {
         *--p = static_cast<char>('0' + value % 10);
         value /= 10;

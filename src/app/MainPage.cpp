@@ -1,11 +1,11 @@
 #include "app/MainPage.h"
 
-#include "widgets/MethodTrace.h"
 #include "app/ShapeMask.h"
-#include "system/SystemPath.h"
 #include "app/TabTable.h"
 #include "app/WindowShape.h"
 #include "info/PdfGUI.h"
+#include "system/SystemPath.h"
+#include "widgets/MethodTrace.h"
 
 #include <qeltoolkit/QelGeneralMM.h>
 #include <vqelipc/VQelIPC.h>
@@ -38,8 +38,8 @@ color_type borderColors[12] = {
 } // namespace
 
 MainPage::MainPage(QelK::QelGeneralMM* general, GtkWidget** pages, const char** icons,
-                   GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg,
-                   PdfGUI* manualPage)
+    GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg,
+    PdfGUI* manualPage)
     : exitBtn(general)
     , box(false, 0)
     , noteBook(general, pages, icons, tabDrawables, count, visibleArg, widthArg + 5, heightArg)
@@ -49,7 +49,8 @@ MainPage::MainPage(QelK::QelGeneralMM* general, GtkWidget** pages, const char** 
     MethodTrace trace(general, "MainPage::MainPage");
 
     if (general != nullptr)
-        providePixmap = general->create_pixmap(systemPath("/usr/share/dorovozez/notebook_providepixmap.xpm"));
+        providePixmap
+            = general->create_pixmap(systemPath("/usr/share/dorovozez/notebook_providepixmap.xpm"));
     noteBook.providePixmap(providePixmap, 12, 52);
     noteBook.signal_page_changed().connect(sigc::mem_fun(*this, &MainPage::onPageChanged));
 
@@ -126,15 +127,16 @@ void MainPage::draw(int width, int height)
         if (piece.pixmap == nullptr)
             std::puts(piece.missing);
         else
-            gdk_draw_drawable(backingPixmap, gc, piece.pixmap, 0, 0, piece.x, piece.y, piece.w, piece.h);
+            gdk_draw_drawable(
+                backingPixmap, gc, piece.pixmap, 0, 0, piece.x, piece.y, piece.w, piece.h);
     }
 
     drawBorderLines(5, 48, 12, 224, backingPixmap, borderColors);
     drawBorderLines(5, 464, 12, 224, backingPixmap, borderColors);
 }
 
-void MainPage::drawBorderLines(int x, int y, int width, int height, GdkPixmap* pixmapPtr,
-                               color_type* colors)
+void MainPage::drawBorderLines(
+    int x, int y, int width, int height, GdkPixmap* pixmapPtr, color_type* colors)
 {
     MethodTrace trace(general, "MainPage::drawBorderLines");
     if (pixmapPtr == nullptr) {
@@ -153,7 +155,7 @@ void MainPage::drawBorderLines(int x, int y, int width, int height, GdkPixmap* p
     const int lines = width < height ? width : height;
     for (int i = 0; i < lines; ++i) {
         cairo_set_source_rgba(cr, colors[i].red / 255.0, colors[i].green / 255.0,
-                              colors[i].blue / 255.0, colors[i].alpha / 255.0);
+            colors[i].blue / 255.0, colors[i].alpha / 255.0);
         if (height < width) {
             cairo_move_to(cr, x, y + 1 + i);
             cairo_line_to(cr, x + width, y + 1 + i);
@@ -172,10 +174,10 @@ bool MainPage::on_configure(GdkEventConfigure* event, GtkWidget* widget)
     (void)event;
     if (backingPixmap != nullptr)
         g_object_unref(backingPixmap);
-    backingPixmap = gdk_pixmap_new(widget->window, widget->allocation.width,
-                                   widget->allocation.height, -1);
-    gdk_draw_rectangle(backingPixmap, widget->style->black_gc, TRUE, 0, 0,
-                       widget->allocation.width, widget->allocation.height);
+    backingPixmap
+        = gdk_pixmap_new(widget->window, widget->allocation.width, widget->allocation.height, -1);
+    gdk_draw_rectangle(backingPixmap, widget->style->black_gc, TRUE, 0, 0, widget->allocation.width,
+        widget->allocation.height);
     draw(widget->allocation.width, widget->allocation.height);
     return true;
 }
@@ -184,8 +186,8 @@ bool MainPage::on_expose(GdkEventExpose* event, GtkWidget* widget)
 {
     if (backingPixmap != nullptr) {
         gdk_draw_drawable(widget->window, widget->style->fg_gc[GTK_WIDGET_STATE(widget)],
-                          backingPixmap, event->area.x, event->area.y, event->area.x,
-                          event->area.y, event->area.width, event->area.height);
+            backingPixmap, event->area.x, event->area.y, event->area.x, event->area.y,
+            event->area.width, event->area.height);
     }
     return false;
 }
@@ -197,9 +199,6 @@ void MainPage::onPageChanged(int page)
         manualPage->reloadManual();
 }
 
-void MainPage::onHide()
-{
-    VQelIPCSend(VQELIPC_EVENT_SETTINGS_HIDDEN);
-}
+void MainPage::onHide() { VQelIPCSend(VQELIPC_EVENT_SETTINGS_HIDDEN); }
 
 } // namespace dorovozez

@@ -36,8 +36,8 @@ public:
     // tabs at a time. Called as (…, count, 7, 619, 64, manual page). The
     // manual page reloads its document whenever its tab is opened.
     MainPage(QelK::QelGeneralMM* general, GtkWidget** pages, const char** icons,
-             GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg,
-             PdfGUI* manualPage);
+        GdkDrawable** tabDrawables, int count, int visibleArg, int widthArg, int heightArg,
+        PdfGUI* manualPage);
     ~MainPage() override;
 
     QelK::QelButtonMM& exitButton() { return exitBtn; }
@@ -46,7 +46,8 @@ public:
 
     void createPixmap();
     void draw(int width, int height);
-    void drawBorderLines(int x, int y, int width, int height, GdkPixmap* pixmapPtr, color_type* colors);
+    void drawBorderLines(
+        int x, int y, int width, int height, GdkPixmap* pixmapPtr, color_type* colors);
     bool on_expose(GdkEventExpose* event, GtkWidget* widget);
     bool on_configure(GdkEventConfigure* event, GtkWidget* widget);
     void onPageChanged(int page);

@@ -25,7 +25,8 @@ std::vector<unsigned char> ShapeMask::bits() const
     for (int y = 0; y < height(); ++y) {
         for (int x = rows_[y].first; x <= rows_[y].last && x < width_; ++x) {
             if (x >= 0)
-                data[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<unsigned char>(1u << (x % 8));
+                data[static_cast<std::size_t>(y) * stride + x / 8]
+                    |= static_cast<unsigned char>(1u << (x % 8));
         }
     }
     return data;
@@ -56,7 +57,7 @@ ShapeMask ShapeMask::mainWindow()
     // The exit tab reaches out to the left, with a small flare above it.
     rows[318].first = 96;
     rows[319].first = 95;
-    const int exitTop[] = { 6, 5, 4, 3, 2, 2 };           // rows 320..325
+    const int exitTop[] = { 6, 5, 4, 3, 2, 2 }; // rows 320..325
     const int exitBottom[] = { 2, 2, 3, 4, 5, 6, 8, 11 }; // rows 408..415
     for (int k = 0; k < 6; ++k)
         rows[320 + k].first = exitTop[k];

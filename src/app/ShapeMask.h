@@ -14,7 +14,7 @@ namespace dorovozez {
 
 struct MaskSpan {
     int first; // first visible column
-    int last;  // last visible column, inclusive
+    int last; // last visible column, inclusive
 };
 
 class ShapeMask {
@@ -30,7 +30,7 @@ public:
     // the layout gdk_bitmap_create_from_data expects.
     std::vector<unsigned char> bits() const;
 
-    static ShapeMask mainWindow();   // 720 x 736
+    static ShapeMask mainWindow(); // 720 x 736
     static ShapeMask configButton(); // 96 x 96
 
 private:

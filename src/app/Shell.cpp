@@ -3,8 +3,8 @@
 #include "app/ConfigBtn.h"
 #include "app/CrashHandler.h"
 #include "app/MainPage.h"
-#include "system/SystemPath.h"
 #include "app/TabTable.h"
+#include "system/SystemPath.h"
 
 #include "display/ContrastVolumeGUI.h"
 #include "info/EmbedVtWs0.h"
@@ -15,9 +15,9 @@
 #include "regional/UnitListPixmaps.h"
 #include "terminal/SettingsGUI.h"
 #include "terminal/SystemInfo.h"
-#include "wifi/WifiConfigGUI.h"
 #include "vtconfig/VtConfig.h"
 #include "vtconfig/VtConfigError.h"
+#include "wifi/WifiConfigGUI.h"
 
 #include <gtkmm/main.h>
 #include <qeltoolkit/QelGeneralMM.h>
@@ -85,8 +85,8 @@ int Shell::run(int argc, char** argv)
     return 0;
 }
 
-Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtConfig, int argc,
-             char** argv)
+Shell::Shell(
+    const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtConfig, int argc, char** argv)
     : options(commandLineOptions)
     , config(vtConfig)
 {
@@ -96,20 +96,21 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     screenPage = std::make_unique<ContrastVolumeGUI>(general.get());
     manualPage = std::make_unique<PdfGUI>(general.get());
     timeDatePage = std::make_unique<TimeDateLangGUI>(general.get(), manualPage.get(), config);
-    infoPage = std::make_unique<InfoGUI>(general.get(), options.copyrightEnabled, options.copyrightSize,
-                                         options.versionInfoShown, brand);
+    infoPage = std::make_unique<InfoGUI>(general.get(), options.copyrightEnabled,
+        options.copyrightSize, options.versionInfoShown, brand);
 
     listPixmaps = std::make_unique<UnitListPixmaps>(general.get(), options.newUnitScreen != 0);
     UnitListPixmaps& lists = *listPixmaps;
     settingsPage = std::make_unique<SettingsGUI>(general.get(), lists.systemImages.data(),
         lists.systemSelectedImages.data(), lists.decimalImages.data(),
-        lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
-        lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen,
-        options.ipAddressShown);
+        lists.decimalSelectedImages.data(), lists.timeImages.data(),
+        lists.timeSelectedImages.data(), lists.dateImages.data(), lists.dateSelectedImages.data(),
+        config, options.newUnitScreen, options.ipAddressShown);
     unitsPage = std::make_unique<SettingsUnitsGUI>(general.get(), lists.systemImages.data(),
         lists.systemSelectedImages.data(), lists.decimalImages.data(),
-        lists.decimalSelectedImages.data(), lists.timeImages.data(), lists.timeSelectedImages.data(),
-        lists.dateImages.data(), lists.dateSelectedImages.data(), config, options.newUnitScreen != 0);
+        lists.decimalSelectedImages.data(), lists.timeImages.data(),
+        lists.timeSelectedImages.data(), lists.dateImages.data(), lists.dateSelectedImages.data(),
+        config, options.newUnitScreen != 0);
     embedVtPage = std::make_unique<EmbedVtWs0>(general.get());
     wifiPage = std::make_unique<WifiConfigGUI>(argc, argv, general.get());
     systemInfoPage = std::make_unique<SystemInfo>(systemInfoEnabled != 0);
@@ -127,8 +128,8 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     pages[static_cast<int>(TabPage::Wifi)] = GTK_WIDGET(wifiPage->gobj());
     pages[static_cast<int>(TabPage::SystemInfo)] = GTK_WIDGET(systemInfoPage->gobj());
 
-    const std::vector<Tab> tabs = notebookTabs(pages, brand, systemInfoEnabled,
-                                               systemPath("/usr/share/dorovozez/pixmaps/"));
+    const std::vector<Tab> tabs = notebookTabs(
+        pages, brand, systemInfoEnabled, systemPath("/usr/share/dorovozez/pixmaps/"));
     std::vector<GtkWidget*> tabPages;
     std::vector<const char*> tabIcons;
     for (const Tab& tab : tabs) {
@@ -137,8 +138,7 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     }
     std::vector<GdkDrawable*> tabDrawables(tabs.size(), nullptr);
     mainPage = std::make_unique<MainPage>(general.get(), tabPages.data(), tabIcons.data(),
-                                          tabDrawables.data(), static_cast<int>(tabs.size()), 7, 619, 64,
-                                          manualPage.get());
+        tabDrawables.data(), static_cast<int>(tabs.size()), 7, 619, 64, manualPage.get());
 
     mainPage->exitButton().signal_button_release_event().connect(
         sigc::mem_fun(*this, &Shell::on_exit_clicked), true);
@@ -146,10 +146,12 @@ Shell::Shell(const CommandLineOptions& commandLineOptions, VTCONF::VtConfig* vtC
     mainPage->set_title("dorovozez");
 
     // The clock follows the formats the operator picks on the units page.
-    unitsPage->dateFormatSignal.connect(
-        [this](int format) { timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(format)); });
-    unitsPage->timeFormatSignal.connect(
-        [this](int format) { timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(format)); });
+    unitsPage->dateFormatSignal.connect([this](int format) {
+        timeDatePage->setDateFormat(static_cast<QelK::QelDateFormat>(format));
+    });
+    unitsPage->timeFormatSignal.connect([this](int format) {
+        timeDatePage->setTimeFormat(static_cast<QelK::QelTimeFormat>(format));
+    });
 
     timeDatePage->setParentWindow(mainPage.get());
     settingsPage->setParentWindow(mainPage.get());

@@ -43,7 +43,7 @@ class WifiConfigGUI;
 class UnitListPixmaps;
 
 // Process-wide values set from the command line and read by the pages.
-extern Brand brand;           // Larmo until the command line says otherwise
+extern Brand brand; // Larmo until the command line says otherwise
 extern int systemInfoEnabled; // the system-information page gets a tab
 
 class Shell {

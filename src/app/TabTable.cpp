@@ -35,7 +35,7 @@ const char* tabIconFile(TabPage page)
 }
 
 std::vector<Tab> notebookTabs(const std::array<GtkWidget*, tabTableSize>& pages, Brand brand,
-                              int systemInfoEnabled, const std::string& pixmapDir)
+    int systemInfoEnabled, const std::string& pixmapDir)
 {
     std::vector<Tab> tabs;
     const int count = tabCount(brand, systemInfoEnabled);

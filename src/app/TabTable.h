@@ -46,6 +46,6 @@ struct Tab {
 // The tabs to show: the first tabCount rows whose page exists (non-null),
 // in table order, with their icon paths.
 std::vector<Tab> notebookTabs(const std::array<GtkWidget*, tabTableSize>& pages, Brand brand,
-                              int systemInfoEnabled, const std::string& pixmapDir);
+    int systemInfoEnabled, const std::string& pixmapDir);
 
 } // namespace dorovozez

@@ -1,6 +1,3 @@
 #include "app/Shell.h"
 
-int main(int argc, char** argv)
-{
-    return dorovozez::Shell::run(argc, argv);
-}
+int main(int argc, char** argv) { return dorovozez::Shell::run(argc, argv); }

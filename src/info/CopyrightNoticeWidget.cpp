@@ -1,8 +1,8 @@
 #include "info/CopyrightNoticeWidget.h"
 
-#include "system/SystemPath.h"
 #include "info/CopyrightSources.h"
 #include "info/InfoEventPass.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <pangomm/fontdescription.h>

@@ -1,8 +1,8 @@
 #include "info/EmbedVtWs0.h"
 
-#include "system/SystemPath.h"
 #include "info/SocketEmbed.h"
 #include "info/WindowIdFile.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <glibmm/main.h>

@@ -1,9 +1,9 @@
 #include "info/InfoGUI.h"
 
-#include "system/SystemPath.h"
 #include "info/InfoEventPass.h"
 #include "info/InfoShopConfig.h"
 #include "info/InfoTexts.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <qeltoolkit/QelGeneralMM.h>

@@ -5,7 +5,6 @@
 
 #include <glib.h>
 
-
 namespace dorovozez {
 
 const char* const unknownVersion = "UNKNOWN VERSION!";

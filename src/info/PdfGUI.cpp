@@ -1,10 +1,10 @@
 #include "info/PdfGUI.h"
 
-#include "system/SystemPath.h"
 #include "info/PdfManual.h"
 #include "info/PdfReaderPipe.h"
 #include "info/SocketEmbed.h"
 #include "info/WindowIdFile.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <glibmm/main.h>

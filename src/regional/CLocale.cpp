@@ -1,8 +1,8 @@
 #include "regional/CLocale.h"
 
+#include "regional/LocaleText.h"
 #include "system/ShellCommand.h"
 #include "system/SystemPath.h"
-#include "regional/LocaleText.h"
 
 #include <cctype>
 #include <cstdio>

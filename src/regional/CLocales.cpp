@@ -1,7 +1,7 @@
 #include "regional/CLocales.h"
 
-#include "system/ShellCommand.h"
 #include "regional/LocaleText.h"
+#include "system/ShellCommand.h"
 
 #include <algorithm>
 #include <cstdio>

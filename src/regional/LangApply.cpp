@@ -1,8 +1,8 @@
 #include "regional/LangApply.h"
 
+#include "regional/LocaleText.h"
 #include "system/ShellCommand.h"
 #include "system/SystemPath.h"
-#include "regional/LocaleText.h"
 #include "vtconfig/VtConfig.h"
 
 #include <fcntl.h>

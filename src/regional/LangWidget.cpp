@@ -1,9 +1,9 @@
 #include "regional/LangWidget.h"
 
-#include "system/SystemPath.h"
 #include "info/PdfGUI.h"
 #include "regional/LangApply.h"
 #include "regional/LangList.h"
+#include "system/SystemPath.h"
 #include "widgets/MethodTrace.h"
 
 #include <gdkmm/color.h>

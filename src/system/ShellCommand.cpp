@@ -30,7 +30,7 @@ CommandResult spawn(const std::vector<std::string>& argv, bool capture)
     const GSpawnFlags flags = static_cast<GSpawnFlags>(
         G_SPAWN_SEARCH_PATH | (capture ? 0 : G_SPAWN_CHILD_INHERITS_STDOUT));
     if (!g_spawn_sync(nullptr, args.data(), nullptr, flags, nullptr, nullptr,
-                      capture ? &output : nullptr, nullptr, &waitStatus, &error)) {
+            capture ? &output : nullptr, nullptr, &waitStatus, &error)) {
         std::fprintf(stderr, "cannot run %s: %s\n", argv.front().c_str(), error->message);
         g_error_free(error);
         return result;
@@ -47,14 +47,8 @@ CommandResult spawn(const std::vector<std::string>& argv, bool capture)
 
 } // namespace
 
-CommandResult runCommand(const std::vector<std::string>& argv)
-{
-    return spawn(argv, false);
-}
+CommandResult runCommand(const std::vector<std::string>& argv) { return spawn(argv, false); }
 
-CommandResult captureCommand(const std::vector<std::string>& argv)
-{
-    return spawn(argv, true);
-}
+CommandResult captureCommand(const std::vector<std::string>& argv) { return spawn(argv, true); }
 
 } // namespace dorovozez

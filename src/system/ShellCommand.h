@@ -14,9 +14,9 @@
 namespace dorovozez {
 
 struct CommandResult {
-    bool started = false;  // false: the program could not be run at all
-    int exitStatus = -1;   // the exit status; -1 when it did not exit normally
-    std::string output;    // what it wrote to standard output (captureCommand)
+    bool started = false; // false: the program could not be run at all
+    int exitStatus = -1; // the exit status; -1 when it did not exit normally
+    std::string output; // what it wrote to standard output (captureCommand)
 
     bool succeeded() const { return started && exitStatus == 0; }
 };

@@ -16,7 +16,7 @@ void restartSystem()
     sync();
     if (!sandboxRoot().empty()) {
         std::printf("System restart requested; sandbox root %s: the host is not restarted.\n",
-                    sandboxRoot().c_str());
+            sandboxRoot().c_str());
         std::fflush(stdout);
         // Like a real restart, nothing of the program's own shutdown runs.
         _exit(0);

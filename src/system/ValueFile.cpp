@@ -86,7 +86,8 @@ std::optional<int> readValueNumber(const std::string& path, int fallback)
     return static_cast<int>(number);
 }
 
-ValueFileWrite writeValueFile(const std::string& path, const std::string& text, FlushAfterWrite flush)
+ValueFileWrite writeValueFile(
+    const std::string& path, const std::string& text, FlushAfterWrite flush)
 {
     const int fd = openRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)

@@ -69,7 +69,8 @@ bool CanTermWidget::rizeWriteCanTerm(int value, bool saved)
         return false;
     char text[8];
     std::snprintf(text, sizeof text, "%01d", value);
-    return writeValueFile(systemPath(saved ? SavedPath : GpioPath), text) == ValueFileWrite::Written;
+    return writeValueFile(systemPath(saved ? SavedPath : GpioPath), text)
+        == ValueFileWrite::Written;
 }
 
 void CanTermWidget::on_toggle_event()

@@ -40,8 +40,8 @@ void closeLogFile()
 void openLogFile(const std::string& path)
 {
     closeLogFile();
-    const int fd = open(path.c_str(),
-        O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = open(
+        path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     struct stat info { };
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const int reason = fd < 0 ? errno : EINVAL;

@@ -66,41 +66,52 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineTable,
         CommandLineCase { "NoArgumentsGiveDefaults", {}, true, "", CommandLineOptions {} },
         CommandLineCase { "EveryOption",
             { "--copyright-enabled", "--copyright-size", "9", "--debug-qeltoolkitlib", "1",
-              "--new-unitscreen", "0", "--enable-ipaddress", "0", "--enable-versioninfo", "0",
-              "--brand-tovi", "--enable-systeminfo" },
+                "--new-unitscreen", "0", "--enable-ipaddress", "0", "--enable-versioninfo", "0",
+                "--brand-tovi", "--enable-systeminfo" },
             true, "", with([](CommandLineOptions& o) {
-                o.copyrightEnabled = 1; o.copyrightSize = 9; o.toolkitDebug = 1; o.newUnitScreen = 0;
-                o.ipAddressShown = 0; o.versionInfoShown = 0; o.brand = Brand::Tovi;
-                o.systemInfoEnabled = 1; }) },
-        CommandLineCase { "LastBrandWins", { "--brand-pendra", "--brand-tovi", "--brand-larmo" }, true, "",
-            CommandLineOptions {} },
-        CommandLineCase { "PendraWithSystemInfo", { "--brand-pendra", "--enable-systeminfo" }, true, "",
-            with([](CommandLineOptions& o) { o.brand = Brand::Pendra; o.systemInfoEnabled = 1; }) },
-        CommandLineCase { "LaterValueOverridesEarlier", { "--copyright-size", "8", "--copyright-size", "12" },
-            true, "", with([](CommandLineOptions& o) { o.copyrightSize = 12; }) },
+                o.copyrightEnabled = 1;
+                o.copyrightSize = 9;
+                o.toolkitDebug = 1;
+                o.newUnitScreen = 0;
+                o.ipAddressShown = 0;
+                o.versionInfoShown = 0;
+                o.brand = Brand::Tovi;
+                o.systemInfoEnabled = 1;
+            }) },
+        CommandLineCase { "LastBrandWins", { "--brand-pendra", "--brand-tovi", "--brand-larmo" },
+            true, "", CommandLineOptions {} },
+        CommandLineCase { "PendraWithSystemInfo", { "--brand-pendra", "--enable-systeminfo" }, true,
+            "", with([](CommandLineOptions& o) {
+                o.brand = Brand::Pendra;
+                o.systemInfoEnabled = 1;
+            }) },
+        CommandLineCase { "LaterValueOverridesEarlier",
+            { "--copyright-size", "8", "--copyright-size", "12" }, true, "",
+            with([](CommandLineOptions& o) { o.copyrightSize = 12; }) },
         CommandLineCase { "ValueThatIsNoNumberGivesZero", { "--copyright-size", "big" }, true, "",
             with([](CommandLineOptions& o) { o.copyrightSize = 0; }) },
-        CommandLineCase { "ValueWithTrailingTextKeepsItsNumber", { "--new-unitscreen", "0x" }, true, "",
-            with([](CommandLineOptions& o) { o.newUnitScreen = 0; }) },
+        CommandLineCase { "ValueWithTrailingTextKeepsItsNumber", { "--new-unitscreen", "0x" }, true,
+            "", with([](CommandLineOptions& o) { o.newUnitScreen = 0; }) },
         CommandLineCase { "HugeValueSaturates", { "--copyright-size", "99999999999" }, true, "",
             with([](CommandLineOptions& o) { o.copyrightSize = 2147483647; }) },
-        CommandLineCase { "ValueIsConsumedEvenIfItLooksLikeAnOption", { "--copyright-size", "--brand-tovi" },
-            true, "", with([](CommandLineOptions& o) { o.copyrightSize = 0; }) },
-        CommandLineCase { "ArgumentContainingAnOptionMatchesIt", { "x--brand-pendra-please" }, true, "",
-            with([](CommandLineOptions& o) { o.brand = Brand::Pendra; }) },
+        CommandLineCase { "ValueIsConsumedEvenIfItLooksLikeAnOption",
+            { "--copyright-size", "--brand-tovi" }, true, "",
+            with([](CommandLineOptions& o) { o.copyrightSize = 0; }) },
+        CommandLineCase { "ArgumentContainingAnOptionMatchesIt", { "x--brand-pendra-please" }, true,
+            "", with([](CommandLineOptions& o) { o.brand = Brand::Pendra; }) },
         CommandLineCase { "ValueOptionAsLastArgumentIsInvalid", { "--copyright-size" }, false,
             "--copyright-size", CommandLineOptions {} },
         CommandLineCase { "UnderscoreSpellingIsInvalid", { "--enable_systeminfo" }, false,
             "--enable_systeminfo", CommandLineOptions {} },
-        CommandLineCase { "FirstInvalidArgumentIsReported", { "--brand-tovi", "--bogus", "--worse" }, false,
-            "--bogus", CommandLineOptions {} }));
+        CommandLineCase { "FirstInvalidArgumentIsReported",
+            { "--brand-tovi", "--bogus", "--worse" }, false, "--bogus", CommandLineOptions {} }));
 
 TEST(CommandLineUsage, ListsOptionsInUsageOrder)
 {
     EXPECT_EQ(dorovozez::usageText("--bogus"),
-              "Invalid parameter: --bogus\nUsage:\n--copyright-enabled\n--copyright-size\n"
-              "--new-unitscreen\n--debug-qeltoolkitlib\n--enable-ipaddress\n--enable-versioninfo\n"
-              "--brand-larmo\n--brand-pendra\n--brand-tovi\n--enable-systeminfo\n");
+        "Invalid parameter: --bogus\nUsage:\n--copyright-enabled\n--copyright-size\n"
+        "--new-unitscreen\n--debug-qeltoolkitlib\n--enable-ipaddress\n--enable-versioninfo\n"
+        "--brand-larmo\n--brand-pendra\n--brand-tovi\n--enable-systeminfo\n");
 }
 
 } // namespace

@@ -19,7 +19,10 @@ namespace {
 
 struct Rgb {
     int red, green, blue;
-    bool operator==(const Rgb& o) const { return red == o.red && green == o.green && blue == o.blue; }
+    bool operator==(const Rgb& o) const
+    {
+        return red == o.red && green == o.green && blue == o.blue;
+    }
 };
 
 std::ostream& operator<<(std::ostream& out, const Rgb& c)
@@ -46,7 +49,8 @@ class MainPageTest : public testing::Test {
 protected:
     std::unique_ptr<dorovozez::MainPage> build()
     {
-        return std::make_unique<dorovozez::MainPage>(&general, nullptr, nullptr, nullptr, 0, 7, 619, 64, nullptr);
+        return std::make_unique<dorovozez::MainPage>(
+            &general, nullptr, nullptr, nullptr, 0, 7, 619, 64, nullptr);
     }
 
     SandboxRoot sandbox;
@@ -63,7 +67,7 @@ TEST_F(MainPageTest, MissingFramePiecesAreNamedInDrawingOrder)
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("pixmaps.tl == NULL\npixmaps.tl_v == NULL\npixmaps.middle == NULL\n"
                           "pixmaps.bl_v == NULL\npixmaps.bl == NULL\n"),
-              std::string::npos)
+        std::string::npos)
         << output;
 }
 

@@ -16,10 +16,11 @@ using namespace testing_harness;
 
 namespace {
 
-const std::string usage = "Invalid parameter: --bogus\nUsage:\n--copyright-enabled\n--copyright-size\n"
-                          "--new-unitscreen\n--debug-qeltoolkitlib\n--enable-ipaddress\n"
-                          "--enable-versioninfo\n--brand-larmo\n--brand-pendra\n--brand-tovi\n"
-                          "--enable-systeminfo\n";
+const std::string usage
+    = "Invalid parameter: --bogus\nUsage:\n--copyright-enabled\n--copyright-size\n"
+      "--new-unitscreen\n--debug-qeltoolkitlib\n--enable-ipaddress\n"
+      "--enable-versioninfo\n--brand-larmo\n--brand-pendra\n--brand-tovi\n"
+      "--enable-systeminfo\n";
 
 // How often the monitor saw the event: it prints every event on the bus,
 // also those the test itself sends.
@@ -96,7 +97,8 @@ TEST_F(RunningShell, ConfigButtonIsARoundedSquareOfNinetySixPixels)
     EXPECT_EQ(shapeRow(configWindow, 0), (std::vector<std::pair<int, int>> { { 6, 89 } }));
     EXPECT_EQ(shapeRow(configWindow, 50), (std::vector<std::pair<int, int>> { { 1, 94 } }));
     EXPECT_EQ(shapeRow(configWindow, 95), (std::vector<std::pair<int, int>> { { 11, 84 } }));
-    EXPECT_EQ(findWindowByTitle("dorovozez") != 0 && isWindowMapped(findWindowByTitle("dorovozez")), false);
+    EXPECT_EQ(findWindowByTitle("dorovozez") != 0 && isWindowMapped(findWindowByTitle("dorovozez")),
+        false);
 }
 
 TEST_F(RunningShell, TapOnConfigButtonShowsShapedMainWindow)
@@ -185,7 +187,7 @@ TEST_F(RunningShell, InfoTabShowsBothLogosWhenFirstOpened)
     }
     const int pageX = 108; // exit holder and frame strip
     EXPECT_GT(distinctColours(main, pageX + 290, 10, 219, 88), 2); // AEF mark
-    EXPECT_GT(distinctColours(main, pageX + 8, 23, 268, 56), 2);   // product logo
+    EXPECT_GT(distinctColours(main, pageX + 8, 23, 268, 56), 2); // product logo
 }
 
 TEST_F(RunningShell, EveryTabFindsItsImages)

@@ -86,7 +86,8 @@ int textWidth(unsigned long window, int top)
     int last = -1;
     for (size_t i = 0; i < pixels.size(); ++i) {
         const unsigned long p = pixels[i];
-        const bool light = ((p >> 16) & 0xff) > 0xc0 && ((p >> 8) & 0xff) > 0xc0 && (p & 0xff) > 0xc0;
+        const bool light
+            = ((p >> 16) & 0xff) > 0xc0 && ((p >> 8) & 0xff) > 0xc0 && (p & 0xff) > 0xc0;
         if (!light)
             continue;
         const int column = static_cast<int>(i % faceTextWidth);
@@ -203,10 +204,10 @@ protected:
 TEST_F(ShellWiring, ClockShowsTheStoredFormatsAndFollowsTheUnitsTab)
 {
     std::string settings = sandbox.readFile(settingsFile());
-    for (const auto& change : { std::make_pair(std::string("TimeFormat = \"24\""),
-                                    std::string("TimeFormat = \"12\"")),
-             std::make_pair(std::string("DateFormat = \"DDMMYYYY\""),
-                 std::string("DateFormat = \"YYYYMMDD\"")) }) {
+    for (const auto& change :
+        { std::make_pair(std::string("TimeFormat = \"24\""), std::string("TimeFormat = \"12\"")),
+            std::make_pair(std::string("DateFormat = \"DDMMYYYY\""),
+                std::string("DateFormat = \"YYYYMMDD\"")) }) {
         const size_t at = settings.find(change.first);
         ASSERT_NE(at, std::string::npos) << change.first;
         settings.replace(at, change.first.size(), change.second);
@@ -276,10 +277,8 @@ TEST_F(ShellWiring, CloseRequestHidesThePopupsOfEveryPage)
 {
     start({ "--copyright-enabled" });
     const Popup popups[] = {
-        { "date setter", { 1 }, 360, 186 },
-        { "unit list", { 4 }, unitsListX, 111 },
-        { "object pool confirmation", { 5 }, 551, 632 },
-        { "numpad", { 5 }, 553, 224 },
+        { "date setter", { 1 }, 360, 186 }, { "unit list", { 4 }, unitsListX, 111 },
+        { "object pool confirmation", { 5 }, 551, 632 }, { "numpad", { 5 }, 553, 224 },
         { "licence viewer", { 6, 0 }, 591, 685 }, // the last slot pages on to the info tab
     };
     for (const Popup& p : popups) {

@@ -4,9 +4,9 @@
 // main window do), the pieces of the main window's frame read back from
 // such pixmaps where they meet each other and the lines the window draws, and
 // the page background read back where the pages put their content.
-#include "system/SystemPath.h"
 #include "data/ArtworkTable.h"
 #include "harness/SandboxRoot.h"
+#include "system/SystemPath.h"
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The text files installed under /usr/share/dorovozez/files.
-#include "system/SystemPath.h"
 #include "harness/SandboxRoot.h"
+#include "system/SystemPath.h"
 
 #include <gtest/gtest.h>
 

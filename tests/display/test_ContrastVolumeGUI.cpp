@@ -1,14 +1,14 @@
 #include "display/ContrastVolumeGUI.h"
 
-#include "system/SystemPath.h"
 #include "display/Backlight.h"
 #include "display/BacklightSandbox.h"
 #include "display/SoundVolume.h"
 #include "display/TestSoundCard.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
-#include "harness/ScreenPixels.h"
+#include "system/SystemPath.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -73,14 +73,15 @@ TEST_P(SoundWithoutSavedValues, TakesTheVolumesFromTheMixer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SoundWithoutSavedValues,
-    testing::Values(NoSavedValueCase { "no files", nullptr }, NoSavedValueCase { "empty files", "" }));
+    testing::Values(
+        NoSavedValueCase { "no files", nullptr }, NoSavedValueCase { "empty files", "" }));
 
 // The line-in element's playback switch (the line-in heard on the speaker)
 // is turned off on its first channel at start; its capture switch is left.
 TEST_F(SoundVolumeTest, LineInIsNotPassedToTheSpeakerAtStart)
 {
-    TestSoundCard card(sandbox,
-        std::string(TestSoundCard::stereo) + "Capture Playback Switch;bool;2;0;1;1,1\n");
+    TestSoundCard card(
+        sandbox, std::string(TestSoundCard::stereo) + "Capture Playback Switch;bool;2;0;1;1,1\n");
     SoundConfigInit();
 
     ASSERT_NE(SoundGetState(), nullptr);

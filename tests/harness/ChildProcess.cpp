@@ -82,10 +82,7 @@ bool ChildProcess::hasEnded() const
     return waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
 }
 
-void ChildProcess::sendSignal(int signal) const
-{
-    kill(pid_, signal);
-}
+void ChildProcess::sendSignal(int signal) const { kill(pid_, signal); }
 
 int ChildProcess::wait(int timeoutMs)
 {

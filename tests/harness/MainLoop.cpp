@@ -20,7 +20,8 @@ bool runMainLoopUntil(const std::function<bool()>& condition, int timeoutMs)
 void runMainLoopFor(int milliseconds)
 {
     const gint64 deadline = g_get_monotonic_time() + gint64(milliseconds) * 1000;
-    runMainLoopUntil([deadline] { return g_get_monotonic_time() >= deadline; }, milliseconds + 1000);
+    runMainLoopUntil(
+        [deadline] { return g_get_monotonic_time() >= deadline; }, milliseconds + 1000);
 }
 
 } // namespace testing_harness

@@ -121,7 +121,8 @@ void SandboxRoot::addScriptCommand(const std::string& name, const std::string& s
     g_chmod(file.c_str(), 0755);
 }
 
-void SandboxRoot::addStubCommand(const std::string& name, const std::string& output, int status) const
+void SandboxRoot::addStubCommand(
+    const std::string& name, const std::string& output, int status) const
 {
     std::string script;
     if (!output.empty())
@@ -156,7 +157,8 @@ void copyTree(const std::string& from, const std::string& to)
             gchar* content = nullptr;
             gsize length = 0;
             if (!g_file_get_contents(source.c_str(), &content, &length, nullptr)
-                || !g_file_set_contents(target.c_str(), content, static_cast<gssize>(length), nullptr)) {
+                || !g_file_set_contents(
+                    target.c_str(), content, static_cast<gssize>(length), nullptr)) {
                 g_free(content);
                 g_dir_close(dir);
                 throw std::runtime_error("cannot copy " + source);
@@ -188,7 +190,8 @@ void SandboxRoot::installData() const
     makeDirectory("/usr/share/dorovozez");
     const std::pair<std::string, std::string> links[] = {
         { staged + "/dorovozez/pixmaps", "/usr/share/dorovozez/pixmaps" },
-        { staged + "/dorovozez/notebook_providepixmap.xpm", "/usr/share/dorovozez/notebook_providepixmap.xpm" },
+        { staged + "/dorovozez/notebook_providepixmap.xpm",
+            "/usr/share/dorovozez/notebook_providepixmap.xpm" },
         { staged + "/zozevi", "/usr/share/zozevi" },
     };
     for (const auto& link : links) {

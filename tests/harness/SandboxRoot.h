@@ -33,8 +33,8 @@ public:
 
     // Installs a stand-in for the command `name` that records its arguments,
     // prints `output` and exits with `status`.
-    void addStubCommand(const std::string& name, const std::string& output = std::string(),
-                        int status = 0) const;
+    void addStubCommand(
+        const std::string& name, const std::string& output = std::string(), int status = 0) const;
     // Installs a stand-in whose body is the given shell script; it records
     // its arguments first, like the plain stand-ins.
     void addScriptCommand(const std::string& name, const std::string& script) const;

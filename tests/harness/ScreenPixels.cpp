@@ -45,8 +45,8 @@ unsigned pixelOf(GdkPixbuf* pixbuf, int x, int y)
 std::string solidXpm(int width, int height, unsigned rgb)
 {
     char header[96];
-    std::snprintf(header, sizeof header, "\"%d %d 1 1\",\n\"a c #%06X\",\n", width, height,
-        rgb & 0xFFFFFFu);
+    std::snprintf(
+        header, sizeof header, "\"%d %d 1 1\",\n\"a c #%06X\",\n", width, height, rgb & 0xFFFFFFu);
     std::string text = "/* XPM */\nstatic char* image[] = {\n";
     text += header;
     const std::string row = "\"" + std::string(static_cast<size_t>(width), 'a') + "\"";

@@ -18,7 +18,8 @@ bool captureWindow(Gtk::Window& window, const std::string& pngPath)
     gdk_window_get_origin(gdkWindow, &x, &y);
     gdk_drawable_get_size(gdkWindow, &width, &height);
     GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_drawable(nullptr, root, nullptr, x, y, 0, 0, width, height);
+    GdkPixbuf* pixbuf
+        = gdk_pixbuf_get_from_drawable(nullptr, root, nullptr, x, y, 0, 0, width, height);
     if (pixbuf == nullptr)
         return false;
     const gboolean saved = gdk_pixbuf_save(pixbuf, pngPath.c_str(), "png", nullptr, nullptr);

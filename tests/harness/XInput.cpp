@@ -14,10 +14,7 @@
 namespace testing_harness {
 namespace {
 
-Display* xdisplay()
-{
-    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-}
+Display* xdisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 void flushAndSettle()
 {

@@ -18,10 +18,7 @@
 namespace testing_harness {
 namespace {
 
-Display* xdisplay()
-{
-    return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-}
+Display* xdisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
 // Other programs' windows may vanish at any moment between two requests;
 // the X errors that causes are expected and must not end the test.
@@ -85,12 +82,14 @@ bool isWindowMapped(unsigned long window)
 unsigned long waitForMappedWindow(const std::string& title, int timeoutMs)
 {
     unsigned long window = 0;
-    runMainLoopUntil([&] {
-        XErrorTrap trap;
-        window = searchTree(DefaultRootWindow(xdisplay()),
-                            [&](Window w) { return hasTitle(w, title) && isWindowMapped(w); });
-        return window != 0;
-    }, timeoutMs);
+    runMainLoopUntil(
+        [&] {
+            XErrorTrap trap;
+            window = searchTree(DefaultRootWindow(xdisplay()),
+                [&](Window w) { return hasTitle(w, title) && isWindowMapped(w); });
+            return window != 0;
+        },
+        timeoutMs);
     return window;
 }
 
@@ -107,8 +106,8 @@ WindowGeometry windowGeometry(unsigned long window)
     if (!XGetWindowAttributes(xdisplay(), window, &attributes))
         return geometry;
     Window child = 0;
-    XTranslateCoordinates(xdisplay(), window, DefaultRootWindow(xdisplay()), 0, 0, &geometry.x,
-                          &geometry.y, &child);
+    XTranslateCoordinates(
+        xdisplay(), window, DefaultRootWindow(xdisplay()), 0, 0, &geometry.x, &geometry.y, &child);
     geometry.width = attributes.width;
     geometry.height = attributes.height;
     return geometry;
@@ -118,7 +117,8 @@ std::vector<std::pair<int, int>> shapeRow(unsigned long window, int row)
 {
     XErrorTrap trap;
     int count = 0, ordering = 0;
-    XRectangle* rectangles = XShapeGetRectangles(xdisplay(), window, ShapeBounding, &count, &ordering);
+    XRectangle* rectangles
+        = XShapeGetRectangles(xdisplay(), window, ShapeBounding, &count, &ordering);
     std::vector<std::pair<int, int>> spans;
     for (int i = 0; i < count; ++i) {
         const XRectangle& r = rectangles[i];
@@ -144,7 +144,7 @@ int distinctColours(unsigned long window, int x, int y, int width, int height)
     const WindowGeometry g = windowGeometry(window);
     XSync(xdisplay(), False);
     XImage* image = XGetImage(xdisplay(), DefaultRootWindow(xdisplay()), g.x + x, g.y + y,
-                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)
         return 0;
     std::set<unsigned long> colours;

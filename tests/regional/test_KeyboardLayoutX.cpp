@@ -5,8 +5,8 @@
 #include "regional/LangApply.h"
 
 #include "LocaleStandIn.h"
-#include "system/ShellCommand.h"
 #include "harness/SandboxRoot.h"
+#include "system/ShellCommand.h"
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "regional/LangList.h"
 
 #include "LocaleStandIn.h"
-#include "system/ShellCommand.h"
 #include "harness/SandboxRoot.h"
 #include "regional/LocaleText.h"
+#include "system/ShellCommand.h"
 
 #include <gtest/gtest.h>
 

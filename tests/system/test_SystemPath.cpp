@@ -57,7 +57,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SystemPathMapping,
         PathCase { "/", "/sys/class/backlight", "/sys/class/backlight" },
         PathCase { "/tmp/sb", "/etc/default/locale", "/tmp/sb/etc/default/locale" },
         PathCase { "/tmp/sb///", "/mnt/data/x", "/tmp/sb/mnt/data/x" },
-        PathCase { "/tmp/sb", "relative/file", "relative/file" },
-        PathCase { "/tmp/sb", "", "" }));
+        PathCase { "/tmp/sb", "relative/file", "relative/file" }, PathCase { "/tmp/sb", "", "" }));
 
 } // namespace

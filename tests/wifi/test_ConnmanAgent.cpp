@@ -484,8 +484,8 @@ TEST_F(AgentConnectTest, CancelledInputEndsTheJoinWithoutAWord)
     EXPECT_EQ(recorder().noticesOf(office, "State"), 0);
     EXPECT_EQ(recorder().noticesOf(office, "Error"), 0);
     EXPECT_EQ(peer->serviceState(office), "idle");
-    EXPECT_NE(peer->output().find(
-                  "agent refused for " + office + ": net.connman.Agent.Error.Canceled"),
+    EXPECT_NE(
+        peer->output().find("agent refused for " + office + ": net.connman.Agent.Error.Canceled"),
         std::string::npos)
         << peer->output();
 }

@@ -811,8 +811,9 @@ TEST_F(ConnmanClientTest, StartAndStopLeaveNothingBehind)
         ASSERT_TRUE(refreshAndWait());
         ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
         // A notice scheduled, a SetProperty in flight: stop cancels both.
-        dispatchBeforeTheNextTurn(
-            [this] { peer->setServiceProperties(office, { { "Strength", "11" } }); });
+        dispatchBeforeTheNextTurn([this] {
+            peer->setServiceProperties(office, { { "Strength", "11" } });
+        });
         service_set_autoconnect(office.c_str(), true);
         stopClient();
         runMainLoopFor(100);

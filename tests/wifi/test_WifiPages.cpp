@@ -334,9 +334,8 @@ TEST(WifiLog, SymbolicLinkInPlaceOfTheFileIsRefusedAndNothingIsWritten)
     testing_harness::SandboxRoot sandbox;
     sandbox.makeDirectory("/tmp");
     sandbox.writeFile("/etc/precious", "keep me\n");
-    ASSERT_EQ(symlink(sandbox.path("/etc/precious").c_str(),
-                  sandbox.path("/tmp/zozevi.log").c_str()),
-        0);
+    ASSERT_EQ(
+        symlink(sandbox.path("/etc/precious").c_str(), sandbox.path("/tmp/zozevi.log").c_str()), 0);
     testing::internal::CaptureStderr();
     dorovozez::configureWifiLog();
     const std::string line(1000, 'x');

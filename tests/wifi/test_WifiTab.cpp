@@ -721,7 +721,8 @@ TEST_P(FailedOpenJoin, LetsTheFailedNetworkGoAndTheNextTapIsHeard)
     peer->clearCalls();
 
     driver->tapRow("Hay-Barn");
-    ASSERT_TRUE(runMainLoopUntil([this] { return peer->serviceState(hayBarn) == "failure"; }, 5000));
+    ASSERT_TRUE(
+        runMainLoopUntil([this] { return peer->serviceState(hayBarn) == "failure"; }, 5000));
     ASSERT_TRUE(driver->waitForLog("Error = "));
     ASSERT_TRUE(
         runMainLoopUntil([this] { return contains(peer->calls(), "Disconnect " + hayBarn); }, 5000))
@@ -779,11 +780,11 @@ TEST_F(WifiTab, CancelledInputOfAnAutomaticJoinEndsIt)
         " \"autoconnect\": true}" }));
     const std::string refused
         = "agent refused for " + office + ": net.connman.Agent.Error.Canceled";
-    ASSERT_TRUE(runMainLoopUntil(
-        [&] { return peer->output().find(refused) != std::string::npos; }, 5000))
+    ASSERT_TRUE(
+        runMainLoopUntil([&] { return peer->output().find(refused) != std::string::npos; }, 5000))
         << peer->output();
-    EXPECT_TRUE(driver->waitForLog(
-        "Agent input request for: " + office + " cancelled: automatic join"));
+    EXPECT_TRUE(
+        driver->waitForLog("Agent input request for: " + office + " cancelled: automatic join"));
     driver->waitForQuietLog();
     EXPECT_EQ(peer->serviceState(office), "idle");
     EXPECT_FALSE(home().spinner().get_visible()) << "the join is over";
@@ -805,9 +806,7 @@ TEST_F(WifiTab, InputRequestForAnotherNetworkThanTheOneBeingJoinedIsCancelled)
     start(farmScenario("{\"scan\": 50, \"step\": 60000}"));
     joinOffice(officeKey);
     ASSERT_TRUE(runMainLoopUntil(
-        [this] {
-            return peer->output().find("agent answered for " + office) != std::string::npos;
-        },
+        [this] { return peer->output().find("agent answered for " + office) != std::string::npos; },
         5000));
 
     const AgentAnswer answer

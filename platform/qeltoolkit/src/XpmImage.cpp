@@ -88,16 +88,16 @@ bool parseColour(const std::string& text, Colour& colour)
 GdkPixmap* pixmapFromImage(const XpmImage& image, GdkColormap* colormap, GdkBitmap** mask)
 {
     GdkWindow* root = gdk_screen_get_root_window(gdk_colormap_get_screen(colormap));
-    GdkPixmap* pixmap = gdk_pixmap_new(
-        root, image.width, image.height, gdk_colormap_get_visual(colormap)->depth);
+    GdkPixmap* pixmap
+        = gdk_pixmap_new(root, image.width, image.height, gdk_colormap_get_visual(colormap)->depth);
     gdk_drawable_set_colormap(pixmap, colormap);
     GdkGC* gc = gdk_gc_new(pixmap);
     gdk_draw_rgb_image(pixmap, gc, 0, 0, image.width, image.height, GDK_RGB_DITHER_NORMAL,
         image.rgb.data(), image.width * 3);
     g_object_unref(gc);
     if (mask != nullptr) {
-        *mask = gdk_bitmap_create_from_data(root,
-            reinterpret_cast<const gchar*>(image.maskBits.data()), image.width, image.height);
+        *mask = gdk_bitmap_create_from_data(
+            root, reinterpret_cast<const gchar*>(image.maskBits.data()), image.width, image.height);
     }
     return pixmap;
 }
@@ -113,7 +113,8 @@ std::optional<XpmImage> decodePlainXpm(const std::string& text)
     int width = 0, height = 0, colourCount = 0, charsPerPixel = 0;
     char rest = 0;
     if (std::sscanf(strings[0].c_str(), "%d %d %d %d %c", &width, &height, &colourCount,
-            &charsPerPixel, &rest) != 4)
+            &charsPerPixel, &rest)
+        != 4)
         return std::nullopt;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > maxPixels
         || (charsPerPixel != 1 && charsPerPixel != 2) || colourCount <= 0
@@ -154,7 +155,8 @@ std::optional<XpmImage> decodePlainXpm(const std::string& text)
             return std::nullopt;
         guchar* maskRow = image.maskBits.data() + maskStride * y;
         for (int x = 0; x < width; ++x, out += 3) {
-            const Colour& colour = colours[colourOf[keyAt(row, static_cast<size_t>(x) * charsPerPixel)]];
+            const Colour& colour
+                = colours[colourOf[keyAt(row, static_cast<size_t>(x) * charsPerPixel)]];
             std::memcpy(out, colour.rgb, 3);
             if (anyTransparent && !colour.transparent)
                 maskRow[x / 8] |= static_cast<guchar>(1u << (x % 8));

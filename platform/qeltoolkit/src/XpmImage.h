@@ -21,7 +21,7 @@ namespace QelK {
 struct XpmImage {
     int width = 0;
     int height = 0;
-    std::vector<guchar> rgb;      // 3 bytes per pixel, rows without padding
+    std::vector<guchar> rgb; // 3 bytes per pixel, rows without padding
     std::vector<guchar> maskBits; // 1 bit per pixel, least significant first, rows padded to bytes
 };
 

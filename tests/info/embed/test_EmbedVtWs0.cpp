@@ -315,11 +315,14 @@ TEST_P(IdWithoutWindow, StopsThePollingWithoutEmbedding)
 }
 
 // Numbers beyond an X id's 29 bits name no window on either architecture.
-const char* const firstLineNames[] = { "Zero", "NotANumber", "BeyondInt", "BeyondUnsignedInt", "Negative" };
+const char* const firstLineNames[]
+    = { "Zero", "NotANumber", "BeyondInt", "BeyondUnsignedInt", "Negative" };
 
 INSTANTIATE_TEST_SUITE_P(FirstLines, IdWithoutWindow,
     testing::Values("0\n", "none\n", "2147483648\n", "4294967295\n", "-5\n"),
-    [](const testing::TestParamInfo<const char*>& info) { return std::string(firstLineNames[info.index]); });
+    [](const testing::TestParamInfo<const char*>& info) {
+        return std::string(firstLineNames[info.index]);
+    });
 
 TEST_F(WorkingSetTab, IdOfAWindowThatIsGoneIsTriedAgainUntilANewOneIsPublished)
 {

@@ -11,8 +11,8 @@
 #include "ClockFixture.h"
 #include "ClockSetWindow.h"
 #include "ClockText.h"
-#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>

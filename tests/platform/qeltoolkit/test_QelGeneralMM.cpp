@@ -1,9 +1,9 @@
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/drawingarea.h>
@@ -13,9 +13,9 @@
 #include <string>
 
 using QelK::QelGeneralMM;
+using qelk_test::XpmFixture;
 using testing_harness::colourName;
 using testing_harness::screenPixel;
-using qelk_test::XpmFixture;
 
 namespace {
 

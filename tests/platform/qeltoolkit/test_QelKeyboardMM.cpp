@@ -3,8 +3,8 @@
 #include "qeltoolkit/QelKbEntryMM.h"
 #include "qeltoolkit/QelKeyboardMM.h"
 
-#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>

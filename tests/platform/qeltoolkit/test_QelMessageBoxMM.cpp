@@ -3,10 +3,10 @@
 #include "qeltoolkit/QelMessageBoxMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
 
@@ -176,8 +176,8 @@ TEST_F(MessageBox, LabelAndImageAreShown)
     EXPECT_EQ(colourName(screenPixel(box, 12 + 8, imageTop + 8)), "#C03020");
     EXPECT_NE(colourName(screenPixel(box, 12 + 4, imageTop + 36)), "#C03020");
     // The text is white on black to the right of the image.
-    EXPECT_GT(testing_harness::countPixels(box, 12 + 72 + 12, 12, QelMessageBoxMM::DefaultWidth - 120,
-                  textAreaHeight, 0xffffff),
+    EXPECT_GT(testing_harness::countPixels(box, 12 + 72 + 12, 12,
+                  QelMessageBoxMM::DefaultWidth - 120, textAreaHeight, 0xffffff),
         10);
 
     // A later plain label drops the image.
@@ -191,8 +191,9 @@ TEST_F(MessageBox, MissingImageLeavesTheTextAlone)
     QelMessageBoxMM box(&context, &parent, 0);
     box.set_label_and_image("Delete?", images.directory() + "/missing.xpm", 72, 72);
     showBox(box);
-    EXPECT_GT(
-        testing_harness::countPixels(box, 12, 12, QelMessageBoxMM::DefaultWidth - 24, 100, 0xffffff), 10);
+    EXPECT_GT(testing_harness::countPixels(
+                  box, 12, 12, QelMessageBoxMM::DefaultWidth - 24, 100, 0xffffff),
+        10);
 }
 
 TEST(QelWindow, UndecoratedBlackWindowOfTheGivenSize)

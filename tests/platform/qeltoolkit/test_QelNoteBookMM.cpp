@@ -2,9 +2,9 @@
 #include "qeltoolkit/QelNoteBookMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
 #include "harness/Screenshot.h"
 #include "harness/XInput.h"
 

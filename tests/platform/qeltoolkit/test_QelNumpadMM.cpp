@@ -1,8 +1,8 @@
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelNumpadMM.h"
 
-#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <vector>
 
 using QelK::QelNumpadMM;
-using testing_harness::colourName;
 using testing_harness::clickWidget;
+using testing_harness::colourName;
 
 namespace {
 

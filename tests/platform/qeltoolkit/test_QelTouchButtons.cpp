@@ -3,8 +3,8 @@
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelWindowMM.h"
 
-#include "harness/ScreenPixels.h"
 #include "XpmFixture.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +13,12 @@
 
 #include <memory>
 
-using testing_harness::colourName;
-using testing_harness::screenPixel;
 using testing_harness::clickWidget;
 using testing_harness::clickWidgetAt;
+using testing_harness::colourName;
 using testing_harness::pressWidgetAt;
 using testing_harness::releasePointer;
+using testing_harness::screenPixel;
 
 namespace {
 

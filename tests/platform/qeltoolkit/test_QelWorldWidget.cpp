@@ -7,10 +7,10 @@
 #include "qeltoolkit/QelWorldWidget.h"
 
 #include "ClockFixture.h"
-#include "harness/ScreenPixels.h"
 #include "ZoneDatabase.h"
 #include "ZonePickerWindow.h"
 #include "harness/MainLoop.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>

@@ -52,7 +52,8 @@ std::string differenceFromGdk(const std::string& path)
 {
     GdkColormap* colormap = gdk_colormap_get_system();
     Loaded gdk, ours;
-    gdk.pixmap = gdk_pixmap_colormap_create_from_xpm(nullptr, colormap, &gdk.mask, nullptr, path.c_str());
+    gdk.pixmap
+        = gdk_pixmap_colormap_create_from_xpm(nullptr, colormap, &gdk.mask, nullptr, path.c_str());
     ours.pixmap = loadXpmPixmap(path, colormap, &ours.mask);
     if (gdk.pixmap == nullptr || ours.pixmap == nullptr)
         return gdk.pixmap == ours.pixmap ? "" : "only one of the two loaded it";
@@ -117,8 +118,9 @@ TEST(XpmImage, EveryShippedImageIsPlainAndMatchesGdk)
 
 TEST(XpmImage, TransparentPixelsAreBlackAndClearInTheMask)
 {
-    const std::optional<QelK::XpmImage> image = decodePlainXpm(
-        "/* XPM */\nstatic char *i[] = {\n\"3 1 2 1\",\n\"  c None\",\n\"x c #10A0fF\",\n\"x x\"};\n");
+    const std::optional<QelK::XpmImage> image
+        = decodePlainXpm("/* XPM */\nstatic char *i[] = {\n\"3 1 2 1\",\n\"  c None\",\n\"x c "
+                         "#10A0fF\",\n\"x x\"};\n");
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->rgb, (std::vector<guchar> { 0x10, 0xa0, 0xff, 0, 0, 0, 0x10, 0xa0, 0xff }));
     EXPECT_EQ(image->maskBits, (std::vector<guchar> { 0x05 }));
@@ -169,8 +171,10 @@ TEST(XpmImage, OtherFormsGoThroughGdkWithTheSamePixels)
         // a named colour, another key, a comment between rows, a short
         // colour form, a hot spot
         "/* XPM */\nstatic char *i[] = {\n\"2 1 2 1\",\n\"a c red\",\n\"b c #00F\",\n\"ab\"};\n",
-        "/* XPM */\nstatic char *i[] = {\n\"2 1 2 1\",\n\"a c #FF0000 m white\",\n\"b s x c None\",\n\"ab\"};\n",
-        "/* XPM */\nstatic char *i[] = {\n\"2 2 1 1\",\n\"a c #FF0000\",\n/* row */\n\"aa\",\n\"aa\"};\n",
+        "/* XPM */\nstatic char *i[] = {\n\"2 1 2 1\",\n\"a c #FF0000 m white\",\n\"b s x c "
+        "None\",\n\"ab\"};\n",
+        "/* XPM */\nstatic char *i[] = {\n\"2 2 1 1\",\n\"a c #FF0000\",\n/* row "
+        "*/\n\"aa\",\n\"aa\"};\n",
         "/* XPM */\nstatic char *i[] = {\n\"2 1 1 1 0 0\",\n\"a c #FF0000\",\n\"aa\"};\n",
     };
     for (size_t i = 0; i < others.size(); ++i) {
@@ -185,7 +189,9 @@ TEST(XpmImage, OtherFormsGoThroughGdkWithTheSamePixels)
 
 TEST(XpmImage, ShortRowOrMissingRowsAreNotPlain)
 {
-    EXPECT_FALSE(decodePlainXpm("/* XPM */\nstatic char *i[] = {\n\"3 1 1 1\",\n\"a c #FF0000\",\n\"aa\"};\n"));
-    EXPECT_FALSE(decodePlainXpm("/* XPM */\nstatic char *i[] = {\n\"1 2 1 1\",\n\"a c #FF0000\",\n\"a\"};\n"));
+    EXPECT_FALSE(decodePlainXpm(
+        "/* XPM */\nstatic char *i[] = {\n\"3 1 1 1\",\n\"a c #FF0000\",\n\"aa\"};\n"));
+    EXPECT_FALSE(decodePlainXpm(
+        "/* XPM */\nstatic char *i[] = {\n\"1 2 1 1\",\n\"a c #FF0000\",\n\"a\"};\n"));
     EXPECT_FALSE(decodePlainXpm("static char *i[] = {\n\"1 1 1 1\",\n\"a c #FF0000\",\n\"a\"};\n"));
 }

@@ -1,8 +1,8 @@
 #include "widgets/ListWidget.h"
 
-#include "harness/ScreenPixels.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,10 @@ protected:
             const std::string normalFile = sandbox.root() + "/normal" + std::to_string(i) + ".xpm";
             const std::string selectedFile
                 = sandbox.root() + "/selected" + std::to_string(i) + ".xpm";
-            testing_harness::writeSolidXpm(normalFile, width, ListWidget::RowHeight, normalColour(i));
-            testing_harness::writeSolidXpm(selectedFile, width, ListWidget::RowHeight, selectedColour(i));
+            testing_harness::writeSolidXpm(
+                normalFile, width, ListWidget::RowHeight, normalColour(i));
+            testing_harness::writeSolidXpm(
+                selectedFile, width, ListWidget::RowHeight, selectedColour(i));
             normal.push_back(context.create_pixmap(normalFile));
             selected.push_back(context.create_pixmap(selectedFile));
             ASSERT_NE(normal.back(), nullptr);

@@ -1,7 +1,7 @@
 #include "widgets/Slider.h"
 
-#include "harness/ScreenPixels.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
 #include "harness/XInput.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <vector>
 
 using dorovozez::slider;
+using testing_harness::clickWidget;
 using testing_harness::colourName;
 using testing_harness::ScreenGrab;
 using testing_harness::writeSolidXpm;
-using testing_harness::clickWidget;
 
 namespace {
 

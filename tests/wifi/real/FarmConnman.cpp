@@ -15,17 +15,16 @@ const std::string office
     = "/net/connman/service/wifi_02000000a001_4661726d2d4f6666696365_managed_psk";
 const std::string shed
     = "/net/connman/service/wifi_02000000a001_4d616368696e652d53686564_managed_none";
-const std::string hayBarn
-    = "/net/connman/service/wifi_02000000a001_4861792d4261726e_managed_none";
+const std::string hayBarn = "/net/connman/service/wifi_02000000a001_4861792d4261726e_managed_none";
 
 std::unique_ptr<RealConnman> FarmConnmanTest::daemon;
 std::string FarmConnmanTest::skipReason;
 
 void FarmConnmanTest::SetUpTestSuite()
 {
-    daemon = std::make_unique<RealConnman>(std::vector<std::string> {
-        std::string("Farm-Office:psk:") + officeKey + ":-4500", "Machine-Shed:open::-6000",
-        "Hay-Barn:open::-7000:fails" });
+    daemon = std::make_unique<RealConnman>(
+        std::vector<std::string> { std::string("Farm-Office:psk:") + officeKey + ":-4500",
+            "Machine-Shed:open::-6000", "Hay-Barn:open::-7000:fails" });
     skipReason = daemon->start();
     if (!skipReason.empty())
         daemon.reset();

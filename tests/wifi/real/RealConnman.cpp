@@ -163,8 +163,7 @@ bool RealConnman::startConnmand()
 
 bool RealConnman::waitForAnswer(const std::string& answer, int expected)
 {
-    return waitUntil(
-        [&] { return occurrences(helper_->output(), answer) >= expected; }, 20000);
+    return waitUntil([&] { return occurrences(helper_->output(), answer) >= expected; }, 20000);
 }
 
 std::string RealConnman::output() const

@@ -360,7 +360,6 @@ protected:
     {
         return waitUntil([&] { return service_get_state(path.c_str()) == state; }, timeoutMs);
     }
-
 };
 
 } // namespace
@@ -537,13 +536,13 @@ TEST_F(RealConnmanTest, CancelledInputEndsTheJoinWithoutAWord)
     ASSERT_TRUE(wifiWithNetworks());
     int inputs = 0;
     ASSERT_EQ(agent_start(), 0);
-    ASSERT_EQ(agent_set_input_cb(
-                  [](const char*, bool, bool, bool, const char*, bool, const char*, bool,
-                      void* count) {
-                      ++*static_cast<int*>(count);
-                      EXPECT_EQ(agent_error_canceled(), 0);
-                  },
-                  &inputs),
+    ASSERT_EQ(
+        agent_set_input_cb(
+            [](const char*, bool, bool, bool, const char*, bool, const char*, bool, void* count) {
+                ++*static_cast<int*>(count);
+                EXPECT_EQ(agent_error_canceled(), 0);
+            },
+            &inputs),
         0);
     ASSERT_EQ(service_set_property_cb(office.c_str(), recordProperty, &recorder()), 0);
 
