@@ -30,6 +30,7 @@ fi
 
 "$top/scripts/setup.sh"
 "$top/scripts/check-layers.sh"
+"$top/scripts/check-format.sh"
 
 failed=()
 echo "== sanitizer build =="
