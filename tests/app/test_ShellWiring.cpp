@@ -6,6 +6,7 @@
 #include "harness/ChildProcess.h"
 #include "harness/MainLoop.h"
 #include "harness/SandboxRoot.h"
+#include "harness/XErrorTrap.h"
 #include "harness/XWindows.h"
 
 #include <gtest/gtest.h>
@@ -45,17 +46,6 @@ constexpr int dateFormatListY = 612;
 constexpr int listRowHeight = 48; // an open drop-down list
 
 Display* xdisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-// Windows of the program may come and go between two requests.
-class XErrorTrap {
-public:
-    XErrorTrap() { gdk_error_trap_push(); }
-    ~XErrorTrap()
-    {
-        gdk_flush();
-        gdk_error_trap_pop();
-    }
-};
 
 // The pixels (0xRRGGBB) the screen shows in a rectangle of a window, row by
 // row.

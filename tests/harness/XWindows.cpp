@@ -1,6 +1,7 @@
 #include "harness/XWindows.h"
 
 #include "harness/MainLoop.h"
+#include "harness/XErrorTrap.h"
 
 // gtkmm before Xlib, whose macros break its headers.
 #include <gdk/gdk.h>
@@ -19,18 +20,6 @@ namespace testing_harness {
 namespace {
 
 Display* xdisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-// Other programs' windows may vanish at any moment between two requests;
-// the X errors that causes are expected and must not end the test.
-class XErrorTrap {
-public:
-    XErrorTrap() { gdk_error_trap_push(); }
-    ~XErrorTrap()
-    {
-        gdk_flush();
-        gdk_error_trap_pop();
-    }
-};
 
 bool hasTitle(Window window, const std::string& title)
 {
