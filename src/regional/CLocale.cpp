@@ -3,14 +3,16 @@
 #include "regional/LocaleText.h"
 #include "system/ShellCommand.h"
 #include "system/SystemPath.h"
+#include "system/ValueFile.h"
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace dorovozez {
 namespace {
+
+constexpr std::size_t localeFileMaxBytes = 64 * 1024;
 
 void parseLines(CLocale& reader, const std::string& text, int source)
 {
@@ -33,15 +35,14 @@ bool CLocale::readVariables()
         ok = true;
     }
 
+    // The locale tools own the file: a FIFO or a runaway file there must not
+    // hold the GUI thread. A real one has a few short lines.
     const std::string path = systemPath("/etc/default/locale");
-    std::ifstream file(path);
-    if (!file) {
+    std::string text;
+    if (!readSmallFile(path, text, localeFileMaxBytes))
         std::printf("Error: Failed to open file '%s' for reading locales\n", path.c_str());
-    } else {
-        std::ostringstream text;
-        text << file.rdbuf();
-        parseLines(*this, text.str(), FromFile);
-    }
+    else
+        parseLines(*this, text, FromFile);
     return ok;
 }
 

@@ -26,13 +26,13 @@ int openRegularFile(const std::string& path, int flags)
     return fd;
 }
 
-// Plain descriptors and no stream: the backlight poll reads a value file
-// every second for months.
-ValueFileRead readFirstLineBytes(const std::string& path, std::string& bytes, std::size_t maxBytes)
+namespace {
+
+// At most maxBytes of the file, or of its first line when asked. Plain
+// descriptors and no stream: the backlight poll reads a value file every
+// second for months.
+std::string readUpTo(int fd, std::size_t maxBytes, bool firstLineOnly)
 {
-    const int fd = openRegularFile(path, O_RDONLY);
-    if (fd < 0)
-        return ValueFileRead::Unopened;
     std::string text(maxBytes, '\0');
     std::size_t got = 0;
     while (got < maxBytes) {
@@ -42,16 +42,39 @@ ValueFileRead readFirstLineBytes(const std::string& path, std::string& bytes, st
         if (count <= 0)
             break;
         got += static_cast<std::size_t>(count);
-        if (text.find('\n', got - static_cast<std::size_t>(count)) < got)
+        if (firstLineOnly && text.find('\n', got - static_cast<std::size_t>(count)) < got)
             break;
     }
+    text.resize(got);
+    return text;
+}
+
+} // namespace
+
+ValueFileRead readFirstLineBytes(const std::string& path, std::string& bytes, std::size_t maxBytes)
+{
+    const int fd = openRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return ValueFileRead::Unopened;
+    std::string text = readUpTo(fd, maxBytes, true);
     ::close(fd);
-    if (got == 0)
+    if (text.empty())
         return ValueFileRead::Empty;
     const std::size_t lineEnd = text.find('\n');
-    text.resize(lineEnd < got ? lineEnd + 1 : got);
+    if (lineEnd != std::string::npos)
+        text.resize(lineEnd + 1);
     bytes = text;
     return ValueFileRead::Line;
+}
+
+bool readSmallFile(const std::string& path, std::string& text, std::size_t maxBytes)
+{
+    const int fd = openRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    text = readUpTo(fd, maxBytes, false);
+    ::close(fd);
+    return true;
 }
 
 ValueFileRead readValueLine(const std::string& path, std::string& line, std::size_t maxBytes)

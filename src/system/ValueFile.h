@@ -38,6 +38,10 @@ int openRegularFile(const std::string& path, int flags);
 // maxBytes of them.
 ValueFileRead readFirstLineBytes(const std::string& path, std::string& bytes, std::size_t maxBytes);
 
+// The whole file, at most maxBytes of it; false when it cannot be opened or
+// is no regular file.
+bool readSmallFile(const std::string& path, std::string& text, std::size_t maxBytes);
+
 // Reads the first line without its line end, at most maxBytes of it.
 ValueFileRead readValueLine(const std::string& path, std::string& line, std::size_t maxBytes = 500);
 

@@ -3,6 +3,9 @@
 #include "LocaleStandIn.h"
 #include "harness/SandboxRoot.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -75,13 +78,29 @@ TEST(CLocale, LocaleCommandTakesPrecedenceOverTheFileEvenWhenEmpty)
     EXPECT_EQ(reader.names.count("# WRITTEN BY THE SETTINGS PROGRAM"), 1u);
 }
 
-TEST(CLocale, MissingFileIsReportedButReadingSucceeds)
+// What may stand at the locale file instead of one: nothing, a FIFO that
+// no program writes (opening it for reading would wait for ever), a folder.
+enum class NoLocaleFile { Missing, Fifo, Directory };
+
+class UnreadableLocaleFile : public testing::TestWithParam<NoLocaleFile> { };
+
+TEST_P(UnreadableLocaleFile, IsReportedButReadingSucceeds)
 {
     testing_harness::SandboxRoot sandbox;
     installLocaleCommand(sandbox, {}, "LANG=fi_FI.UTF-8\n");
+    const std::string file = sandbox.path("/etc/default/locale");
+    sandbox.makeDirectory("/etc/default");
+    if (GetParam() == NoLocaleFile::Fifo) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    }
+    if (GetParam() == NoLocaleFile::Directory) {
+        ASSERT_EQ(::mkdir(file.c_str(), 0755), 0);
+    }
     CLocale reader;
     testing::internal::CaptureStdout();
+    ::alarm(10); // a blocked open ends the test here instead of at ctest's limit
     const bool ok = reader.readVariables();
+    ::alarm(0);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(ok);
     EXPECT_EQ(reader.values.at("LANG"), "fi_FI.UTF-8");
@@ -89,6 +108,20 @@ TEST(CLocale, MissingFileIsReportedButReadingSucceeds)
         "Error: Failed to open file '" + sandbox.path("/etc/default/locale")
             + "' for reading locales\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableLocaleFile,
+    testing::Values(NoLocaleFile::Missing, NoLocaleFile::Fifo, NoLocaleFile::Directory),
+    [](const testing::TestParamInfo<NoLocaleFile>& info) {
+        switch (info.param) {
+        case NoLocaleFile::Missing:
+            return std::string("Missing");
+        case NoLocaleFile::Fifo:
+            return std::string("Fifo");
+        case NoLocaleFile::Directory:
+            return std::string("Directory");
+        }
+        return std::string("Unknown");
+    });
 
 TEST(CLocale, UnrunnableLocaleCommandFailsButStillReadsTheFile)
 {
