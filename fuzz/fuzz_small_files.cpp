@@ -7,7 +7,8 @@
 // Beyond not crashing it asserts that
 // - each reader takes no more than its bound and only the first line: a
 //   short clean first line comes back exactly (the version without, the MAC
-//   address with its line end), and the same number as strtol() reads;
+//   address with its line end), and the same number as strtol() reads (a
+//   window id only within X's 29 bits, else 0);
 // - an empty file gives the unknown version, no MAC address, an untouched
 //   window id and the fallback number;
 // - the version text is valid UTF-8 without NUL or line end;
@@ -133,10 +134,13 @@ void checkWindowId(const std::string& content)
         require(xid == untouched, "a window id without a line changed the id");
         return;
     }
-    int expected = 0;
+    int number = 0;
     const std::string line = firstLine(content);
-    if (line.size() < 90 && readsAsInt(line, expected))
+    if (line.size() < 90 && readsAsInt(line, number)) {
+        // Only X's 29-bit resource ids name a window; anything else reads as 0.
+        const int expected = number >= 1 && number <= 0x1FFFFFFF ? number : 0;
         require(xid == expected, "a window id read differently from its line");
+    }
 }
 
 void checkValueNumber(const std::string& content)

@@ -27,7 +27,6 @@ CopyrightNoticeWidget::CopyrightNoticeWidget(
     , okButton(general, 48)
     , textBuffer(textView.get_buffer())
     , general(general)
-    , copyrightEnabled(copyrightEnabled)
 {
     MethodTrace trace(general, "CopyrightNoticeWidget::CopyrightNoticeWidget");
     if (copyrightEnabled == 0)

@@ -87,7 +87,6 @@ private:
     Glib::RefPtr<Gtk::TextBuffer> textBuffer;
     QelK::QelGeneralMM* general; // not owned
     Gtk::Window* parentWindow = nullptr; // not owned
-    int copyrightEnabled;
     bool loading = false;
     gint64 lastPass = 0; // monotonic time of the last main loop pass
     std::size_t bytesSincePass = 0;

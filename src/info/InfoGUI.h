@@ -59,6 +59,7 @@ public:
     CopyrightNoticeWidget& getCopyrightNotice() { return copyrightNotice; }
 
 protected:
+    using Gtk::Fixed::on_configure_event;
     using Gtk::Fixed::on_expose_event;
 
 private:
