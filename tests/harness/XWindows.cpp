@@ -68,6 +68,21 @@ bool isWindowMapped(unsigned long window)
     return attributes.map_state == IsViewable;
 }
 
+bool announcesXEmbed(unsigned long window)
+{
+    XErrorTrap trap;
+    const Atom xembedInfo = XInternAtom(xdisplay(), "_XEMBED_INFO", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(xdisplay(), window, xembedInfo, 0, 2, False, xembedInfo,
+        &type, &format, &items, &remaining, &data);
+    if (data != nullptr)
+        XFree(data);
+    return status == Success && type == xembedInfo && format == 32 && items == 2;
+}
+
 unsigned long waitForMappedWindow(const std::string& title, int timeoutMs)
 {
     unsigned long window = 0;

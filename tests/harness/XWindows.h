@@ -17,6 +17,9 @@ unsigned long findWindowByTitle(const std::string& title);
 // Waits until a window with that title is mapped (viewable); 0 on timeout.
 unsigned long waitForMappedWindow(const std::string& title, int timeoutMs = 10000);
 bool isWindowMapped(unsigned long window);
+// Whether the X server holds the window with an _XEMBED_INFO property, as an
+// XEmbed client announces itself.
+bool announcesXEmbed(unsigned long window);
 // Waits until the window is no longer viewable; false on timeout.
 bool waitForUnmapped(unsigned long window, int timeoutMs = 5000);
 WindowGeometry windowGeometry(unsigned long window); // position on screen, size

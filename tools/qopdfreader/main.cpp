@@ -12,6 +12,7 @@
 #include "ReaderWindow.h"
 #include "WindowIdFile.h"
 
+#include <gdkmm/display.h>
 #include <glib-unix.h>
 #include <gtkmm/main.h>
 
@@ -98,6 +99,10 @@ int main(int argc, char** argv)
     g_unix_signal_add(SIGINT, quitOnSignal, nullptr);
     g_unix_signal_add(SIGHUP, quitOnSignal, nullptr);
     const unsigned long id = window.get_id();
+    // Xlib holds the window and its XEmbed announcement in our output
+    // buffer until the main loop runs; the embedder may look as soon as
+    // the id is out, so the server must have both by then.
+    Gdk::Display::get_default()->sync();
     if (!qopdf::writeWindowId(options.idFile, id, error)) {
         std::fprintf(stderr, "qopdfreader: cannot publish window %lu: %s\n", id, error.c_str());
         return 1;

@@ -6,6 +6,7 @@
 #include "harness/MainLoop.h"
 #include "harness/XWindows.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -65,6 +66,28 @@ TEST_F(ReaderProgram, CreatesAnOwnerOnlyPipeAndPublishesItsNamedWindow)
         std::string::npos);
     // Not on the screen by itself: only an embedder shows it.
     EXPECT_FALSE(testing_harness::isWindowMapped(id));
+}
+
+// The embedder takes an open pipe as the sign that the window is there: by
+// then the X server must know the window as an XEmbed client, not only the
+// reader's own output buffer.
+TEST_F(ReaderProgram, WindowIsOnTheServerAsAnXEmbedClientOnceThePipeListens)
+{
+    ChildProcess reader(readerArgs());
+    // Asked without pause, as the reader could flush its X requests at once.
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    int writer = -1;
+    while (writer < 0 && g_get_monotonic_time() < deadline)
+        writer = open(sandbox.pipePath().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << reader.output();
+    // Held where the embedder would look: nothing it sends later counts.
+    reader.sendSignal(SIGSTOP);
+    close(writer);
+
+    const unsigned long id
+        = std::stoul(sandbox.readFile("/var/lib/qelmenu/vrm_wm_config/XID/XID_pdf_dorovozez"));
+    EXPECT_TRUE(testing_harness::announcesXEmbed(id));
+    reader.sendSignal(SIGCONT);
 }
 
 class ReaderEnding : public ReaderProgram, public testing::WithParamInterface<int> { };
