@@ -75,7 +75,7 @@ enter() {
   local root=$1
   shift
   [[ -e $root/$stamp ]] || { echo "$root is not a complete root" >&2; exit 1; }
-  mkdir -p "$archives/partial" "$root$top"
+  mkdir -p "$archives/partial"
   cp -L /etc/resolv.conf "$root/etc/resolv.conf"
   unshare --mount --propagation private --pid --fork --kill-child --ipc \
     bash -c "$inside_namespace" namespace "$root" "$top" "$archives" "$@"
@@ -109,6 +109,9 @@ mount -t tmpfs -o mode=755,nosuid,nodev run "$root/run"
 mkdir -p "$root/run/lock"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 chroot "$root" chown _apt:root /var/cache/apt/archives/partial
+# Made only now: a tree under /tmp or /run needs its mount point on the
+# tmpfs mounted there above.
+mkdir -p "$root$top"
 mount --bind "$top" "$root$top"
 exec chroot "$root" env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
