@@ -2,9 +2,9 @@
 // FIFOs and runaway files where the lighting flag, the window id files, the
 // version and MAC address files and the VT settings file belong. The program
 // must still start at once, show its pages and answer a close request.
-#include "harness/ChildProcess.h"
+#include "RunningProgram.h"
+
 #include "harness/MainLoop.h"
-#include "harness/SandboxRoot.h"
 #include "harness/XWindows.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 using namespace testing_harness;
+using app_test::settingsFile;
 
 namespace {
 
@@ -34,12 +33,6 @@ const char* const macFile = "/sys/class/net/eth0/address";
 constexpr gint64 startUpLimit = 2000 * G_TIME_SPAN_MILLISECOND;
 constexpr gint64 answerLimit = 1000 * G_TIME_SPAN_MILLISECOND;
 
-std::string settingsFile()
-{
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/home/root") + "/.vqel/vt.config";
-}
-
 std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 // A valid settings file with far more settings than any real one.
@@ -51,14 +44,8 @@ std::string settingsWithManyExtras(const std::string& factory)
     return text;
 }
 
-class HostileFiles : public testing::Test {
+class HostileFiles : public app_test::RunningProgram {
 protected:
-    void SetUp() override
-    {
-        sandbox.installData();
-        sandbox.installTerminalFiles();
-    }
-
     void plantFifo(const std::string& terminalPath) const
     {
         sandbox.makeDirectory(parentOf(terminalPath));
@@ -67,25 +54,15 @@ protected:
         ASSERT_EQ(::mkfifo(real.c_str(), 0644), 0) << real;
     }
 
-    // Starts the program; its configuration button must show within the
-    // start-up limit.
-    void start()
+    // Starts the program, whose configuration button must show within the
+    // start-up limit, and opens its main window.
+    void startOnMainWindow()
     {
         const gint64 begin = g_get_monotonic_time();
-        program = std::make_unique<ChildProcess>(std::vector<std::string> { DOROVOZEZ_BIN });
-        configWindow = waitForMappedWindow("dorovozez_sw");
-        ASSERT_NE(configWindow, 0u) << program->output();
+        start();
+        ASSERT_FALSE(HasFatalFailure());
         EXPECT_LT(g_get_monotonic_time() - begin, startUpLimit) << program->output();
-        clickWindowAt(configWindow, 48, 48);
-        mainWindow = waitForMappedWindow("dorovozez");
-        ASSERT_NE(mainWindow, 0u) << program->output();
-    }
-
-    // Taps the tab in the given slot of the tab column (0: the first tab).
-    void tapTab(int slot)
-    {
-        clickWindowAt(mainWindow, 672, 48 + 96 * slot);
-        runMainLoopFor(300);
+        ASSERT_NE(openMainWindow(), 0u) << program->output();
     }
 
     // A close request from the window manager hides the main window within
@@ -93,16 +70,10 @@ protected:
     void expectCloseAnswered()
     {
         const gint64 begin = g_get_monotonic_time();
-        ChildProcess send({ VQELIPC_SEND_BIN, "0" });
-        ASSERT_EQ(send.wait(), 0);
+        ASSERT_EQ(sendEvent("0"), 0);
         ASSERT_TRUE(waitForUnmapped(mainWindow, 5000)) << program->output();
         EXPECT_LT(g_get_monotonic_time() - begin, answerLimit) << program->output();
     }
-
-    SandboxRoot sandbox;
-    std::unique_ptr<ChildProcess> program;
-    unsigned long configWindow = 0;
-    unsigned long mainWindow = 0;
 };
 
 // Regression: a FIFO at the lighting flag froze every tab; at a window id
@@ -114,7 +85,7 @@ TEST_F(HostileFiles, FifosInPlaceOfOtherProgramsFilesBlockNothing)
         plantFifo(path);
     plantFifo(settingsFile());
 
-    start();
+    startOnMainWindow();
     tapTab(3); // working set: its window id file is read every second
     tapTab(4); // units: the page watches the settings file
     // The settings file turns into a FIFO while the units page watches it.
@@ -140,7 +111,7 @@ TEST_F(HostileFiles, RunawayFilesAreReadOnlyAsFarAsTheirMeaningGoes)
     const std::string factory = sandbox.readFile(settingsFile());
     sandbox.writeFile(settingsFile(), settingsWithManyExtras(factory));
 
-    start();
+    startOnMainWindow();
     tapTab(3);
     tapTab(4);
     tapTab(6);

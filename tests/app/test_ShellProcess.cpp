@@ -1,9 +1,9 @@
 // The installed program as an operator and the terminal's other programs
 // meet it: a real dorovozez process on the test's private X server, real
 // clicks, real VQel IPC from the command-line tools.
-#include "harness/ChildProcess.h"
+#include "RunningProgram.h"
+
 #include "harness/MainLoop.h"
-#include "harness/SandboxRoot.h"
 #include "harness/XWindows.h"
 
 #include <gtest/gtest.h>
@@ -34,39 +34,7 @@ int eventCount(const ChildProcess& monitor, const std::string& event)
     return count;
 }
 
-class RunningShell : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        sandbox.installData();
-        sandbox.installTerminalFiles();
-    }
-
-    // Starts the program and waits for its configuration button.
-    void start(std::vector<std::string> arguments = {})
-    {
-        arguments.insert(arguments.begin(), DOROVOZEZ_BIN);
-        program = std::make_unique<ChildProcess>(arguments);
-        configWindow = waitForMappedWindow("dorovozez_sw");
-        ASSERT_NE(configWindow, 0u) << program->output();
-    }
-
-    unsigned long openMainWindow()
-    {
-        clickWindowAt(configWindow, 48, 48);
-        return waitForMappedWindow("dorovozez");
-    }
-
-    int sendEvent(const std::string& event)
-    {
-        ChildProcess send({ VQELIPC_SEND_BIN, event });
-        return send.wait();
-    }
-
-    SandboxRoot sandbox;
-    std::unique_ptr<ChildProcess> program;
-    unsigned long configWindow = 0;
-};
+using RunningShell = app_test::RunningProgram;
 
 TEST(ShellCommandLine, BogusArgumentPrintsUsageAndExitsZeroWithoutWindows)
 {
@@ -181,10 +149,8 @@ TEST_F(RunningShell, InfoTabShowsBothLogosWhenFirstOpened)
     start();
     const unsigned long main = openMainWindow();
     ASSERT_NE(main, 0u);
-    for (int slot = 1; slot <= 6; ++slot) { // as an operator leafs through, up to info
-        clickWindowAt(main, 672, 48 + 96 * slot);
-        runMainLoopFor(300);
-    }
+    for (int slot = 1; slot <= 6; ++slot) // as an operator leafs through, up to info
+        tapTab(slot);
     const int pageX = 108; // exit holder and frame strip
     EXPECT_GT(distinctColours(main, pageX + 290, 10, 219, 88), 2); // AEF mark
     EXPECT_GT(distinctColours(main, pageX + 8, 23, 268, 56), 2); // product logo
@@ -195,15 +161,11 @@ TEST_F(RunningShell, EveryTabFindsItsImages)
     start({ "--enable-systeminfo", "--copyright-enabled" });
     const unsigned long main = openMainWindow();
     ASSERT_NE(main, 0u);
-    auto tapSlot = [&](int slot) {
-        clickWindowAt(main, 672, 48 + 96 * slot);
-        runMainLoopFor(250);
-    };
     for (int slot = 0; slot < 7; ++slot)
-        tapSlot(slot);
+        tapTab(slot);
     // With more than seven tabs the seventh slot pages the column on.
     for (int slot = 0; slot < 3; ++slot)
-        tapSlot(slot);
+        tapTab(slot);
     const std::string output = program->output();
     EXPECT_EQ(output.find("pixmap not found"), std::string::npos) << output;
     EXPECT_EQ(output.find("NULL"), std::string::npos) << output;

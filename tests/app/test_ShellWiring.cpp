@@ -3,9 +3,9 @@
 // units tab from the first frame and follows every new choice there, the
 // manual is reloaded whenever its tab comes into view, and a close request
 // from another program reaches the pop-ups of every page.
-#include "harness/ChildProcess.h"
+#include "RunningProgram.h"
+
 #include "harness/MainLoop.h"
-#include "harness/SandboxRoot.h"
 #include "harness/XErrorTrap.h"
 #include "harness/XWindows.h"
 
@@ -19,20 +19,15 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 using namespace testing_harness;
+using app_test::settingsFile;
 
 namespace {
-
-// The tab column of the main window: one slot of 96 pixels per tab; with
-// more than seven tabs the last slot pages the column on.
-constexpr int tabColumnX = 672;
-int tabSlotY(int slot) { return 48 + 96 * slot; }
 
 // Places on the tabs, in main-window coordinates.
 constexpr int dateFaceTop = 158; // time and date tab: the text of the date
@@ -108,44 +103,21 @@ std::set<unsigned long> viewableTopLevels()
     return shown;
 }
 
-std::string settingsFile()
-{
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "/home/root") + "/.vqel/vt.config";
-}
-
-class ShellWiring : public testing::Test {
+class ShellWiring : public app_test::RunningProgram {
 protected:
     void SetUp() override
     {
-        sandbox.installData();
-        sandbox.installTerminalFiles();
+        RunningProgram::SetUp();
         // The manual's reader is a stand-in that counts its starts.
         sandbox.addStubCommand("qopdfreader");
     }
 
     // Starts the program and opens its main window.
-    void start(std::vector<std::string> arguments = {})
+    void startOnMainWindow(std::vector<std::string> arguments = {})
     {
-        arguments.insert(arguments.begin(), DOROVOZEZ_BIN);
-        program = std::make_unique<ChildProcess>(arguments);
-        configWindow = waitForMappedWindow("dorovozez_sw");
-        ASSERT_NE(configWindow, 0u) << program->output();
-        openMainWindow();
-        ASSERT_NE(mainWindow, 0u) << program->output();
-    }
-
-    void openMainWindow()
-    {
-        clickWindowAt(configWindow, 48, 48);
-        mainWindow = waitForMappedWindow("dorovozez");
-        runMainLoopFor(200);
-    }
-
-    void tapTab(int slot)
-    {
-        clickWindowAt(mainWindow, tabColumnX, tabSlotY(slot));
-        runMainLoopFor(300);
+        RunningProgram::start(std::move(arguments));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(openMainWindow(), 0u) << program->output();
     }
 
     // Taps the main window and gives the top-level window that this brought
@@ -175,17 +147,6 @@ protected:
         ASSERT_TRUE(waitForUnmapped(list));
         runMainLoopFor(200);
     }
-
-    int sendEvent(const std::string& event)
-    {
-        ChildProcess send({ VQELIPC_SEND_BIN, event });
-        return send.wait();
-    }
-
-    SandboxRoot sandbox;
-    std::unique_ptr<ChildProcess> program;
-    unsigned long configWindow = 0;
-    unsigned long mainWindow = 0;
 };
 
 // The clock shows the stored formats from the start (here 12 hours and
@@ -203,7 +164,7 @@ TEST_F(ShellWiring, ClockShowsTheStoredFormatsAndFollowsTheUnitsTab)
         settings.replace(at, change.first.size(), change.second);
     }
     sandbox.writeFile(settingsFile(), settings);
-    start();
+    startOnMainWindow();
 
     tapTab(1);
     const std::vector<unsigned long> storedDate
@@ -232,7 +193,7 @@ TEST_F(ShellWiring, ClockShowsTheStoredFormatsAndFollowsTheUnitsTab)
 // With no reader window yet, every reload of the manual starts the reader.
 TEST_F(ShellWiring, ManualIsReloadedWhenItsTabIsTappedAndWhenTheWindowOpensOnIt)
 {
-    start();
+    startOnMainWindow();
     auto readerStarts = [this] { return sandbox.stubCalls("qopdfreader").size(); };
     const size_t before = readerStarts();
 
@@ -265,7 +226,7 @@ struct Popup {
 // request together with the main window.
 TEST_F(ShellWiring, CloseRequestHidesThePopupsOfEveryPage)
 {
-    start({ "--copyright-enabled" });
+    startOnMainWindow({ "--copyright-enabled" });
     const Popup popups[] = {
         { "date setter", { 1 }, 360, 186 }, { "unit list", { 4 }, unitsListX, 111 },
         { "object pool confirmation", { 5 }, 551, 632 }, { "numpad", { 5 }, 553, 224 },
