@@ -4,7 +4,10 @@
 // call instead of changing the host.
 #pragma once
 
+#include "ClockSetWindow.h"
 #include "harness/SandboxRoot.h"
+#include "harness/ScreenPixels.h"
+#include "harness/XInput.h"
 
 #include "qeltoolkit/QelGeneralMM.h"
 #include "qeltoolkit/QelWindowMM.h"
@@ -42,6 +45,17 @@ protected:
     void showWindow();
     // The recorded "date" calls, one argument line each.
     std::vector<std::string> dateCalls() const { return sandbox.stubCalls("date"); }
+    // Makes the clock widget editable, shows it on the window and taps it:
+    // its setting pop-up once that is shown, null when none came.
+    template <typename ClockWidget> QelK::ClockSetWindow* tapToSet(ClockWidget& clock)
+    {
+        clock.set_editable(true);
+        layout.put(clock, 0, 0);
+        showWindow();
+        testing_harness::clickWidget(clock);
+        QelK::ClockSetWindow* setter = clock.get_setter();
+        return setter != nullptr && testing_harness::waitUntilMapped(*setter) ? setter : nullptr;
+    }
 
     testing_harness::SandboxRoot sandbox;
     TimeZoneGuard zone { "UTC0" };

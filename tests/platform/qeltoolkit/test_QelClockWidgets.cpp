@@ -86,14 +86,9 @@ TEST_P(DateFormats, SetterFieldsStandInTheShownOrderAndSetTheNextDay)
 {
     QelK::QelDateWidget date(&context);
     date.set_format(GetParam().format);
-    date.set_editable(true);
-    layout.put(date, 0, 0);
-    showWindow();
-
     const std::tm before = localNow();
-    clickWidget(date);
-    ClockSetWindow* setter = date.get_setter();
-    ASSERT_TRUE(waitShown(setter));
+    ClockSetWindow* setter = tapToSet(date);
+    ASSERT_NE(setter, nullptr);
     std::vector<std::string> captions;
     for (int i = 0; i < setter->columnCount(); ++i)
         captions.push_back(setter->caption(i));
@@ -285,13 +280,8 @@ TEST_F(ClockWindow, TwelveHourSetterTurnsMorningIntoAfternoon)
 {
     QelK::QelTimeWidget time(&context);
     time.set_format(QelK::TIME_FORMAT_12H);
-    time.set_editable(true);
-    layout.put(time, 0, 0);
-    showWindow();
-
-    clickWidget(time);
-    ClockSetWindow* setter = time.get_setter();
-    ASSERT_TRUE(waitShown(setter));
+    ClockSetWindow* setter = tapToSet(time);
+    ASSERT_NE(setter, nullptr);
     ASSERT_EQ(setter->columnCount(), 3);
     const int twelveHour = setter->value(0);
     const std::string mark = setter->valueText(2);
@@ -314,12 +304,8 @@ TEST_F(ClockWindow, DayStaysWithinTheChosenMonth)
 {
     QelK::QelDateWidget date(&context);
     date.set_format(QelK::DATE_FORMAT_YYYYMMDD);
-    date.set_editable(true);
-    layout.put(date, 0, 0);
-    showWindow();
-    clickWidget(date);
-    ClockSetWindow* setter = date.get_setter();
-    ASSERT_TRUE(waitShown(setter));
+    ClockSetWindow* setter = tapToSet(date);
+    ASSERT_NE(setter, nullptr);
     const int year = 0, month = 1, day = 2;
 
     // Down from the first day wraps to the last day of the month.
@@ -428,12 +414,8 @@ TEST_F(ClockWindow, YearPopUpOffersNoYearPastTheLastSettable)
 {
     QelK::QelDateWidget date(&context);
     date.set_format(QelK::DATE_FORMAT_YYYYMMDD);
-    date.set_editable(true);
-    layout.put(date, 0, 0);
-    showWindow();
-    clickWidget(date);
-    ClockSetWindow* setter = date.get_setter();
-    ASSERT_TRUE(waitShown(setter));
+    ClockSetWindow* setter = tapToSet(date);
+    ASSERT_NE(setter, nullptr);
     const int year = 0;
 
     // Down past the first year wraps to the top of the column, up from
