@@ -30,7 +30,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
   # -O1: the usual trade between executions per second and useful reports.
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
-    -DDOROVOZEZ_FUZZ=ON -DDOROVOZEZ_SANITIZE=ON >/dev/null
+    -DDOROVOZEZ_FUZZ=ON -DDOROVOZEZ_SANITIZE=ON -DDOROVOZEZ_WERROR=ON >/dev/null
 fi
 cmake --build "$build" -j2 --target "${harnesses[@]}"
 
