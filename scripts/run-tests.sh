@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Sets everything up, checks that includes point down the layers and that the
-# code is formatted, and runs the whole test suite twice: an amd64 build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, and an i386 build inside
-# the terminal's own userland (scripts/i386-root.sh). A third, plain amd64
-# build would take CI past its hour on a 2-core machine: the i386 build took
-# its place. Both always run; the script fails when either fails. GUI tests
-# start their own private Xvfb; nothing here uses your display.
+# code is formatted, and runs the whole test suite three times: a plain amd64
+# build, an amd64 build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and an i386 build inside the terminal's own userland (scripts/i386-root.sh).
+# All three always run; the script fails when any fails. GUI tests start
+# their own private Xvfb; nothing here uses your display.
 #
 # `run-tests.sh --suite DIR [CMAKE_OPTION...]` builds and tests only in DIR,
 # for the system it runs on (the i386 suite runs it inside the root; without
@@ -33,6 +32,9 @@ fi
 "$top/scripts/check-format.sh"
 
 failed=()
+echo "== amd64 build =="
+run_suite "$top/build/tests" || failed+=(amd64)
+
 echo "== sanitizer build =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
