@@ -10,8 +10,9 @@
  * directory "/run/vqelipc" (placed beneath DOROVOZEZ_ROOT when that is set),
  * named "peer-<app>-<pid>". Sending never blocks: a program whose queue is
  * full misses the event and the sender is told. Sockets left behind by
- * programs that died are removed by the next sender. The directory and the
- * sockets are private to the user that created them (and root).
+ * programs that died are removed by the next sender. Only the user that
+ * made the directory (and root) can add sockets to it, and only the user
+ * that made a socket (and root) can send to it.
  *
  * Callbacks run on the library's own receiver thread, never on the thread
  * that called VQelIPCInit. Every function returns 0 or a negative errno value.
