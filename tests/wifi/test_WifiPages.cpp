@@ -191,6 +191,7 @@ TEST_F(AddPage, PskKeyTakesAtMost64Characters)
     ASSERT_EQ(sixtyFour.size(), 64u);
     clickWidget(page->key());
     press(sixtyFour + "X");
+    EXPECT_EQ(keyboard().get_text(), sixtyFour) << "a 65th character is refused";
     confirm();
     EXPECT_EQ(page->getKey(), sixtyFour);
     EXPECT_TRUE(page->okButton().get_enabled());
